@@ -1,0 +1,80 @@
+// vihost: boots the engine, builds the first scene, runs frames and quits.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace {
+
+struct Options {
+    int frames = -1;
+    std::string platform = "Android";
+    std::string package, persistent, input;
+    int screenW = 1280, screenH = 720;
+};
+
+[[noreturn]] void Usage(const char* why) {
+    std::fprintf(stderr,
+                 "vihost: %s\n"
+                 "usage: vihost [--frames N] [--platform NAME] [--package DIR] [--persistent DIR]\n"
+                 "              [--screen WxH] [--input FILE]\n",
+                 why);
+    std::exit(2);
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage(("missing value for " + a).c_str());
+            return argv[++i];
+        };
+        if (a == "--frames") {
+            o.frames = std::atoi(value().c_str());
+            if (o.frames < 0) Usage("--frames takes a count of 0 or more");
+        } else if (a == "--platform") {
+            o.platform = value();
+        } else if (a == "--package") {
+            o.package = value();
+        } else if (a == "--persistent") {
+            o.persistent = value();
+        } else if (a == "--input") {
+            o.input = value();
+        } else if (a == "--screen") {
+            std::string v = value();
+            if (std::sscanf(v.c_str(), "%dx%d", &o.screenW, &o.screenH) != 2 || o.screenW <= 0 || o.screenH <= 0)
+                Usage("--screen takes WxH, for example 1280x720");
+        } else {
+            Usage(("unknown option " + a).c_str());
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace engine;
+    Options o = Parse(argc, argv);
+    Debug::MarkMainThread();
+    RuntimePlatform platform;
+    if (!Application::ParsePlatform(o.platform, platform)) platform = RuntimePlatform::LinuxPlayer;
+    Application::SetPlatform(platform);
+    if (!o.package.empty()) Application::SetStreamingAssetsPath(o.package);
+    if (!o.persistent.empty()) Application::SetPersistentDataPath(o.persistent);
+    Time::UseFixedStep(o.frames >= 0 ? 1.0f / 60.0f : 0.0f);
+
+    Scene* first = Scene::Create("Main", "Assets/Scenes/Main.unity");
+    Scene::SetActive(first);
+
+    int frames = Engine::Run(o.frames);
+    Engine::Shutdown();
+    std::printf("frames: %d\n", frames);
+    return 0;
+}

@@ -1,0 +1,47 @@
+# Shared compile settings for the project's own code.
+add_library(vi_options INTERFACE)
+target_compile_features(vi_options INTERFACE cxx_std_20)
+target_compile_options(vi_options INTERFACE
+  -Wall -Wextra -Werror
+  # g++ 12 reports false positives inside the standard library at -O2.
+  -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=restrict
+  -Wno-error=deprecated-declarations)
+target_compile_definitions(vi_options INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+if(VI_SANITIZE)
+  target_compile_options(vi_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                         -fno-omit-frame-pointer)
+  target_link_options(vi_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_link_libraries(vi_options INTERFACE Threads::Threads)
+
+# Every .cpp below DIR (recursively) becomes part of OBJECT library NAME. OBJECT libraries keep the
+# self-registering statics of each class: nothing is dropped by the linker.
+function(vi_add_object_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)  # a layer with nothing in it yet still links
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${sources} "")
+  endif()
+  add_library(${name} OBJECT ${sources})
+  target_link_libraries(${name} PUBLIC vi_options)
+endfunction()
+
+# Links the whole program (engine, system, bundle-builder library) into TARGET.
+function(vi_link_program target)
+  target_link_libraries(${target} PRIVATE vi_engine vi_system vi_tools)
+endfunction()
+
+# One test executable made of SOURCES, its GoogleTest cases registered one by one with ctest.
+function(vi_add_test name)
+  add_executable(${name} ${ARGN})
+  vi_link_program(${name})
+  target_link_libraries(${name} PRIVATE vi_test_common GTest::gmock GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "VI_SOURCE_DIR=${PROJECT_SOURCE_DIR};VI_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+function(vi_add_bench name)
+  add_executable(${name} ${ARGN})
+  vi_link_program(${name})
+  target_link_libraries(${name} PRIVATE vi_test_common benchmark::benchmark benchmark::benchmark_main)
+endfunction()

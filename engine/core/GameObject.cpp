@@ -1,0 +1,154 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/detail/World.h"
+
+namespace engine {
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    auto& w = detail::World::Get();
+    auto owned = std::unique_ptr<GameObject>(new GameObject());
+    GameObject* go = owned.get();
+    go->SetName(std::move(name));
+    go->m_scene = parent ? parent->GetGameObject()->GetScene() : Scene::GetActive();
+    w.objects.emplace(go->GetInstanceID(), std::move(owned));
+    auto transform = std::make_unique<Transform>();
+    transform->m_gameObject = go;
+    go->m_transform = transform.get();
+    go->m_components.push_back(std::move(transform));
+    if (parent) {
+        go->m_transform->m_parent = parent;
+        parent->m_children.push_back(go->m_transform);
+    }
+    return go;
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::IsActiveInHierarchy() const {
+    for (const Transform* t = m_transform; t; t = t->GetParent())
+        if (!t->GetGameObject()->m_activeSelf) return false;
+    return !IsDestroyed() && !m_destroying;
+}
+
+void GameObject::SetActive(bool active) {
+    if (m_activeSelf == active || IsDestroyed()) return;
+    const bool was = IsActiveInHierarchy();
+    m_activeSelf = active;
+    const bool now = IsActiveInHierarchy();
+    if (!was && now) Activate();
+    if (was && !now) Deactivate();
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->m_gameObject = this;
+    m_components.push_back(std::move(component));
+    if (auto* b = dynamic_cast<Behaviour*>(c); b && IsActiveInHierarchy()) {
+        b->m_awoken = true;
+        detail::Guarded([&] { b->Awake(); });
+        if (b->m_enabled && !b->m_enabledCalled && !b->IsDestroyed() && IsActiveInHierarchy()) {
+            b->m_enabledCalled = true;
+            detail::Guarded([&] { b->OnEnable(); });
+        }
+    }
+    return c;
+}
+
+void GameObject::Activate() {
+    // By index: a callback may add components to this object.
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
+        if (!b || !IsActiveInHierarchy()) continue;
+        if (!b->m_awoken) {
+            b->m_awoken = true;
+            detail::Guarded([&] { b->Awake(); });
+        }
+        if (b->m_enabled && !b->m_enabledCalled && IsActiveInHierarchy()) {
+            b->m_enabledCalled = true;
+            detail::Guarded([&] { b->OnEnable(); });
+        }
+    }
+    auto children = m_transform->GetChildren();  // copy: callbacks may reparent
+    for (Transform* child : children) {
+        GameObject* go = child->GetGameObject();
+        if (go->m_activeSelf && go->IsActiveInHierarchy()) go->Activate();
+    }
+}
+
+void GameObject::Deactivate() {
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(m_components[i].get());
+        if (!b || !b->m_enabledCalled) continue;
+        b->m_enabledCalled = false;
+        b->m_coroutines.clear();
+        detail::Guarded([&] { b->OnDisable(); });
+    }
+    auto children = m_transform->GetChildren();
+    for (Transform* child : children)
+        if (child->GetGameObject()->m_activeSelf) child->GetGameObject()->Deactivate();
+}
+
+void GameObject::DestroyNow() {
+    if (m_destroying) return;
+    const bool wasActive = IsActiveInHierarchy();
+    if (wasActive) Deactivate();
+    m_destroying = true;
+    for (size_t i = 0; i < m_components.size(); ++i)
+        if (auto* b = dynamic_cast<Behaviour*>(m_components[i].get()); b && b->m_awoken) {
+            b->m_awoken = false;
+            detail::Guarded([&] { b->OnDestroy(); });
+        }
+    auto children = m_transform->GetChildren();
+    for (Transform* child : children) child->GetGameObject()->DestroyNow();
+    m_transform->Detach();
+    for (auto& c : m_components) c->MarkDestroyed();
+    MarkDestroyed();
+    auto& w = detail::World::Get();
+    w.objects.erase(GetInstanceID());  // deletes this
+}
+
+bool GameObject::SendMessage(std::string_view method, const std::any& argument) {
+    bool any = false;
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        Component* c = m_components[i].get();
+        if (c->IsDestroyed()) continue;
+        if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->IsEnabled()) continue;
+        any = c->ReceiveMessage(method, argument) || any;
+    }
+    return any;
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    for (auto& [id, go] : detail::World::Get().objects)
+        if (go->GetName() == name && go->IsActiveInHierarchy()) return go.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::All() {
+    std::vector<GameObject*> out;
+    for (auto& [id, go] : detail::World::Get().objects)
+        if (!go->IsDestroyed()) out.push_back(go.get());
+    return out;
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+    m_scene = scene;
+    for (Transform* c : m_transform->GetChildren()) c->GetGameObject()->SetSceneRecursive(scene);
+}
+
+void GameObject::MoveToScene(Scene* scene) {
+    if (!scene) return;
+    if (m_transform->GetParent()) m_transform->SetParent(nullptr, true);
+    SetSceneRecursive(scene);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* object) {
+    if (!object || object->IsDestroyed()) return;
+    GameObject* root = object->m_transform->GetRoot()->GetGameObject();
+    root->SetSceneRecursive(Scene::GetPersistent());
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/detail/World.h"
+
+namespace engine {
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& [id, go] : detail::World::Get().objects)
+        if (go->GetScene() == this && !go->GetTransform()->GetParent() && !go->IsDestroyed()) out.push_back(go.get());
+    return out;
+}
+
+Scene* Scene::Create(std::string name, std::string path) {
+    auto& w = detail::World::Get();
+    auto s = std::make_unique<Scene>();
+    s->m_handle = w.nextSceneHandle++;
+    s->m_name = std::move(name);
+    s->m_path = std::move(path);
+    Scene* raw = s.get();
+    w.scenes.push_back(std::move(s));
+    return raw;
+}
+
+Scene* Scene::GetActive() {
+    auto& w = detail::World::Get();
+    if (!w.active) w.active = Create("Untitled");
+    return w.active;
+}
+
+void Scene::SetActive(Scene* scene) {
+    if (scene && scene->m_loaded) detail::World::Get().active = scene;
+}
+
+Scene* Scene::GetPersistent() {
+    auto& w = detail::World::Get();
+    if (!w.persistent) w.persistent = Create("DontDestroyOnLoad");
+    return w.persistent;
+}
+
+void Scene::Unload(Scene* scene) {
+    auto& w = detail::World::Get();
+    if (!scene) return;
+    for (GameObject* go : scene->GetRootGameObjects()) Object::DestroyImmediate(go);
+    scene->m_loaded = false;
+    if (w.active == scene) {
+        w.active = nullptr;
+        for (auto& s : w.scenes)
+            if (s.get() != scene && s.get() != w.persistent && s->m_loaded) {
+                w.active = s.get();
+                break;
+            }
+    }
+    if (w.persistent == scene) w.persistent = nullptr;
+    std::erase_if(w.scenes, [&](auto& s) { return s.get() == scene; });
+}
+
+std::vector<Scene*> Scene::Loaded() {
+    std::vector<Scene*> out;
+    for (auto& s : detail::World::Get().scenes)
+        if (s->m_loaded) out.push_back(s.get());
+    return out;
+}
+
+Scene* Scene::FindByPath(const std::string& path) {
+    for (auto& s : detail::World::Get().scenes)
+        if (s->m_loaded && s->m_path == path) return s.get();
+    return nullptr;
+}
+
+Scene* Scene::FindByName(const std::string& name) {
+    for (auto& s : detail::World::Get().scenes)
+        if (s->m_loaded && s->m_name == name) return s.get();
+    return nullptr;
+}
+
+}  // namespace engine
