@@ -1,0 +1,66 @@
+#include "VIror/Base/Stream/XBinaryWriter.h"
+
+#include <bit>
+#include <limits>
+
+#include "engine/core/Error.h"
+
+namespace VIror {
+
+XBinaryWriter::XBinaryWriter(std::shared_ptr<Stream> output) : m_stream(std::move(output)) {}
+
+void XBinaryWriter::Put(const uint8_t* data, size_t count) {
+    if (m_closed) throw engine::Error("XBinaryWriter: the writer is closed");
+    if (m_stream) m_stream->Write(data, count);
+}
+
+// Floats and doubles arrive here as their representation bits, so a big-endian write reverses the
+// IEEE 754 bytes themselves.
+template <class U>
+void XBinaryWriter::WriteOrdered(U bits) {
+    uint8_t bytes[sizeof(U)];
+    for (size_t i = 0; i < sizeof(U); ++i) {
+        const size_t shift = 8 * (m_littleEndian ? i : sizeof(U) - 1 - i);
+        bytes[i] = static_cast<uint8_t>(bits >> shift);
+    }
+    Put(bytes, sizeof(U));
+}
+
+void XBinaryWriter::WriteBool(bool v) { WriteByte(v ? 1 : 0); }
+void XBinaryWriter::WriteByte(uint8_t v) { Put(&v, 1); }
+void XBinaryWriter::WriteSByte(int8_t v) { WriteByte(static_cast<uint8_t>(v)); }
+void XBinaryWriter::WriteShort(int16_t v) { WriteOrdered(static_cast<uint16_t>(v)); }
+void XBinaryWriter::WriteUShort(uint16_t v) { WriteOrdered(v); }
+void XBinaryWriter::WriteInt(int32_t v) { WriteOrdered(static_cast<uint32_t>(v)); }
+void XBinaryWriter::WriteUInt(uint32_t v) { WriteOrdered(v); }
+void XBinaryWriter::WriteLong(int64_t v) { WriteOrdered(static_cast<uint64_t>(v)); }
+void XBinaryWriter::WriteUlong(uint64_t v) { WriteOrdered(v); }
+void XBinaryWriter::WriteFloat(float v) { WriteOrdered(std::bit_cast<uint32_t>(v)); }
+void XBinaryWriter::WriteDouble(double v) { WriteOrdered(std::bit_cast<uint64_t>(v)); }
+
+void XBinaryWriter::WriteString(const std::string& v) {
+    if (v.size() > std::numeric_limits<uint16_t>::max()) {
+        throw engine::Error("XBinaryWriter.WriteString: text of " + std::to_string(v.size()) +
+                            " UTF-8 bytes does not fit the 16-bit count (at most 65535)");
+    }
+    WriteUShort(static_cast<uint16_t>(v.size()));
+    Put(reinterpret_cast<const uint8_t*>(v.data()), v.size());
+}
+
+void XBinaryWriter::WriteBytes(const std::vector<uint8_t>& v) { WriteBytes(v.data(), v.size()); }
+
+void XBinaryWriter::WriteBytes(const uint8_t* data, size_t count) {
+    if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        throw engine::Error("XBinaryWriter.WriteBytes: array of " + std::to_string(count) +
+                            " bytes does not fit the 32-bit count");
+    }
+    WriteInt(static_cast<int32_t>(count));
+    Put(data, count);
+}
+
+void XBinaryWriter::Close() {
+    m_closed = true;
+    if (m_stream) m_stream->Close();
+}
+
+}  // namespace VIror

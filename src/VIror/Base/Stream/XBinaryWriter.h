@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VIror/Base/Stream/Stream.h"
+
+namespace VIror {
+
+// Writes typed values onto a stream in the system's binary layout: big-endian unless LittleEndian
+// is set, no padding, no type tags; text as a u16 UTF-8 byte count and the bytes, byte arrays as an
+// i32 count and the bytes. One thread at a time.
+class XBinaryWriter {
+public:
+    // Without a stream every write is discarded.
+    XBinaryWriter() = default;
+    explicit XBinaryWriter(std::shared_ptr<Stream> output);
+
+    bool GetLittleEndian() const { return m_littleEndian; }
+    void SetLittleEndian(bool value) { m_littleEndian = value; }
+    const std::shared_ptr<Stream>& GetStream() const { return m_stream; }
+
+    void WriteBool(bool v);
+    void WriteByte(uint8_t v);
+    void WriteSByte(int8_t v);
+    void WriteShort(int16_t v);
+    void WriteUShort(uint16_t v);
+    void WriteInt(int32_t v);
+    void WriteUInt(uint32_t v);
+    void WriteLong(int64_t v);
+    void WriteUlong(uint64_t v);
+    void WriteFloat(float v);
+    void WriteDouble(double v);
+    // Text whose UTF-8 form is longer than 65,535 bytes cannot be announced by the count: it is
+    // refused with engine::Error before anything is written.
+    void WriteString(const std::string& v);
+    // Arrays longer than the i32 count can hold are refused the same way.
+    void WriteBytes(const std::vector<uint8_t>& v);
+    void WriteBytes(const uint8_t* data, size_t count);
+
+    // Closes the stream; later writes throw.
+    void Close();
+
+private:
+    template <class U>
+    void WriteOrdered(U bits);
+    void Put(const uint8_t* data, size_t count);
+
+    std::shared_ptr<Stream> m_stream;
+    bool m_littleEndian = false;
+    bool m_closed = false;
+};
+
+}  // namespace VIror

@@ -1,0 +1,22 @@
+#include "VIror/Base/Stream/XBitConverter.h"
+
+#include <bit>
+
+namespace VIror {
+
+int16_t XBitConverter::SwapInt16(int16_t v) { return static_cast<int16_t>(SwapUInt16(static_cast<uint16_t>(v))); }
+uint16_t XBitConverter::SwapUInt16(uint16_t v) { return __builtin_bswap16(v); }
+int32_t XBitConverter::SwapInt32(int32_t v) { return static_cast<int32_t>(SwapUInt32(static_cast<uint32_t>(v))); }
+uint32_t XBitConverter::SwapUInt32(uint32_t v) { return __builtin_bswap32(v); }
+int64_t XBitConverter::SwapInt64(int64_t v) { return static_cast<int64_t>(SwapUInt64(static_cast<uint64_t>(v))); }
+uint64_t XBitConverter::SwapUInt64(uint64_t v) { return __builtin_bswap64(v); }
+
+float XBitConverter::SwapFloat(float v) {
+    return std::bit_cast<float>(SwapUInt32(std::bit_cast<uint32_t>(v)));
+}
+
+double XBitConverter::SwapDouble(double v) {
+    return std::bit_cast<double>(SwapUInt64(std::bit_cast<uint64_t>(v)));
+}
+
+}  // namespace VIror
