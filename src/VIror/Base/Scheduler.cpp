@@ -1,0 +1,120 @@
+#include "VIror/Base/Scheduler.h"
+
+#include "engine/core/GameObject.h"
+
+namespace VIror {
+
+ObjectPool<Scheduler::CallbackInfo>& Scheduler::CallbackPool() {
+    static ObjectPool<CallbackInfo> pool(nullptr, [](CallbackInfo& info) { info.Clear(); });
+    return pool;
+}
+
+Scheduler::~Scheduler() = default;
+
+void Scheduler::OnInit() { Engine(); }
+
+void Scheduler::OnDestroy() {
+    for (auto& entry : _updateList) CallbackPool().Release(std::move(entry));
+    _updateList.clear();
+    _removeList.clear();
+    _index.clear();
+    if (SchedulerEngine* e = _engine.Get()) {
+        e->_scheduler = nullptr;
+        engine::Object::Destroy(e->GetGameObject());
+    }
+    _engine.Reset();
+}
+
+// The component lives on a persistent object; should that object be gone (the engine was shut
+// down and started again), the next registration brings it back, so no registration goes unserved.
+Scheduler::SchedulerEngine* Scheduler::Engine() {
+    if (SchedulerEngine* e = _engine.Get()) return e;
+    engine::GameObject* go = engine::GameObject::Create("Scheduler");
+    engine::GameObject::DontDestroyOnLoad(go);
+    auto* e = go->AddComponent<SchedulerEngine>();
+    e->_scheduler = this;
+    _engine = e;
+    return e;
+}
+
+void Scheduler::AddUpdate(IUpdate* callback, std::any callbackParam, bool once) {
+    if (!callback) return;
+    Engine();
+    if (auto it = _index.find(callback); it != _index.end()) {
+        it->second->removed = false;
+        return;
+    }
+    std::unique_ptr<CallbackInfo> info = CallbackPool().Get();
+    info->callback = callback;
+    info->callbackParam = std::move(callbackParam);
+    info->once = once;
+    info->removed = false;
+    _index.emplace(callback, info.get());
+    _updateList.push_back(std::move(info));
+}
+
+void Scheduler::RemoveUpdate(IUpdate* callback) {
+    if (auto it = _index.find(callback); it != _index.end()) it->second->removed = true;
+}
+
+int Scheduler::StartCoroutine(engine::Routine routine) { return Engine()->StartCoroutine(std::move(routine)); }
+
+void Scheduler::Update() {
+    const size_t count = _updateList.size();
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            CallbackInfo* info = _updateList[i].get();
+            if (info->removed) {
+                _removeList.push_back(info);
+                continue;
+            }
+            try {
+                info->callback->OnUpdate(info->callbackParam);
+            } catch (...) {
+                // A once entry has had its one call, even a failed one.
+                if (info->once && !info->removed) {
+                    info->removed = true;
+                    _removeList.push_back(info);
+                }
+                throw;
+            }
+            if (info->once) {
+                info->removed = true;
+                _removeList.push_back(info);
+            }
+        }
+    } catch (...) {
+        Sweep();
+        throw;
+    }
+    Sweep();
+}
+
+// Takes out the entries marked in this pass that are still removed. An entry revived by AddUpdate
+// after it was marked stays registered. One compaction of the list, so a pass costs O(n) however
+// many entries leave.
+void Scheduler::Sweep() {
+    if (_removeList.empty()) return;
+    size_t leaving = 0;
+    for (CallbackInfo* info : _removeList)
+        if (info->removed && !info->sweep) {
+            info->sweep = true;
+            ++leaving;
+        }
+    _removeList.clear();
+    if (leaving == 0) return;
+    size_t kept = 0;
+    for (size_t read = 0; read < _updateList.size(); ++read) {
+        std::unique_ptr<CallbackInfo>& entry = _updateList[read];
+        if (entry->sweep) {
+            _index.erase(entry->callback);
+            CallbackPool().Release(std::move(entry));
+        } else {
+            if (kept != read) _updateList[kept] = std::move(entry);
+            ++kept;
+        }
+    }
+    _updateList.resize(kept);
+}
+
+}  // namespace VIror
