@@ -8,6 +8,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Screen.h"
 
 namespace {
 
@@ -69,6 +72,20 @@ int main(int argc, char** argv) {
     if (!o.package.empty()) Application::SetStreamingAssetsPath(o.package);
     if (!o.persistent.empty()) Application::SetPersistentDataPath(o.persistent);
     Time::UseFixedStep(o.frames >= 0 ? 1.0f / 60.0f : 0.0f);
+    Screen::SetResolution(o.screenW, o.screenH);
+
+    // Input: replayed from the script when one is given; otherwise nothing is pressed.
+    if (!o.input.empty()) {
+        try {
+            auto script = ScriptedInput::LoadFile(o.input);
+            script->ApplyDevice();
+            Input::SetSource(std::move(script));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vihost: %s\n", e.what());
+            return 2;
+        }
+    }
+    Engine::SetInputPhase([] { Input::Update(); });
 
     Scene* first = Scene::Create("Main", "Assets/Scenes/Main.unity");
     Scene::SetActive(first);

@@ -1,0 +1,165 @@
+#include "engine/tilemap/Tilemap.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/Error.h"
+#include "engine/core/GameObject.h"
+#include "engine/tilemap/Grid.h"
+#include "engine/tilemap/TileBase.h"
+
+namespace engine {
+
+namespace {
+constexpr int Mask = Tilemap::ChunkSize - 1;
+// Arithmetic shift floors negative coordinates, so chunk -1 holds cells -32 .. -1.
+inline int ChunkOf(int v) { return v >> Tilemap::ChunkBits; }
+inline int Slot(int x, int y) { return (y & Mask) * Tilemap::ChunkSize + (x & Mask); }
+}  // namespace
+
+size_t Tilemap::ChunkKeyHash::operator()(const ChunkKey& k) const noexcept {
+    uint64_t h = static_cast<uint32_t>(k.x) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.y)) << 21) * 0xC2B2AE3D27D4EB4Full;
+    h ^= static_cast<uint32_t>(k.z) * 0x165667B19E3779F9ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+Tilemap::Tilemap() : m_palette(1) {}
+Tilemap::~Tilemap() = default;
+
+Grid* Tilemap::GetLayoutGrid() const {
+    for (Transform* t = GetTransform(); t; t = t->GetParent())
+        if (Grid* g = t->GetGameObject()->GetComponent<Grid>()) return g;
+    return nullptr;
+}
+
+std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
+    if (!tile) return 0;
+    if (tile == m_lastTile && m_palette[m_lastTileIndex].Get() == tile) return m_lastTileIndex;
+    auto it = m_paletteIndex.find(tile);
+    // A dead entry under the same address belongs to a destroyed tile: give the new one its own.
+    if (it == m_paletteIndex.end() || m_palette[it->second].Get() != tile) {
+        const auto index = static_cast<std::uint32_t>(m_palette.size());
+        m_palette.emplace_back(tile);
+        it = m_paletteIndex.insert_or_assign(tile, index).first;
+    }
+    m_lastTile = tile;
+    m_lastTileIndex = it->second;
+    return it->second;
+}
+
+Tilemap::Chunk* Tilemap::FindChunk(ChunkKey key) const {
+    if (m_lastChunk && key == m_lastKey) return m_lastChunk;
+    auto it = m_chunks.find(key);
+    if (it == m_chunks.end()) return nullptr;
+    m_lastKey = key;
+    m_lastChunk = it->second.get();
+    return m_lastChunk;
+}
+
+TileBase* Tilemap::TileAt(std::uint32_t index) const { return index ? m_palette[index].Get() : nullptr; }
+
+void Tilemap::SetTile(Vector3Int p, TileBase* tile) {
+    const std::uint32_t index = PaletteIndex(tile);
+    const ChunkKey key{ChunkOf(p.x), ChunkOf(p.y), p.z};
+    Chunk* chunk = FindChunk(key);
+    if (!chunk) {
+        if (index == 0) return;
+        auto made = std::make_unique<Chunk>();
+        chunk = made.get();
+        m_chunks.emplace(key, std::move(made));
+        m_lastKey = key;
+        m_lastChunk = chunk;
+    }
+    std::uint32_t& cell = chunk->cells[Slot(p.x, p.y)];
+    chunk->used += (index != 0) - (cell != 0);
+    cell = index;
+}
+
+TileBase* Tilemap::GetTile(Vector3Int p) const {
+    const Chunk* chunk = FindChunk({ChunkOf(p.x), ChunkOf(p.y), p.z});
+    return chunk ? TileAt(chunk->cells[Slot(p.x, p.y)]) : nullptr;
+}
+
+void Tilemap::SetTiles(std::span<const Vector3Int> positions, std::span<TileBase* const> tiles) {
+    if (positions.size() != tiles.size())
+        throw Error("Tilemap '" + (GetGameObject() ? GetGameObject()->GetName() : std::string()) +
+                    "': SetTiles got " + std::to_string(positions.size()) + " positions and " +
+                    std::to_string(tiles.size()) + " tiles");
+    for (size_t i = 0; i < positions.size(); ++i) SetTile(positions[i], tiles[i]);
+}
+
+std::vector<TileBase*> Tilemap::GetTilesBlock(BoundsInt b) const {
+    if (b.size.x <= 0 || b.size.y <= 0 || b.size.z <= 0) return {};
+    const long long count = static_cast<long long>(b.size.x) * b.size.y * b.size.z;
+    if (count > (64ll << 20)) throw Error("Tilemap.GetTilesBlock: a box of " + std::to_string(count) + " cells is too large");
+    std::vector<TileBase*> out;
+    out.reserve(static_cast<size_t>(count));
+    for (int z = b.zMin(); z < b.zMax(); ++z)
+        for (int y = b.yMin(); y < b.yMax(); ++y)
+            for (int x = b.xMin(); x < b.xMax(); ++x) out.push_back(GetTile({x, y, z}));
+    return out;
+}
+
+void Tilemap::ClearAllTiles() {
+    m_chunks.clear();
+    m_palette.assign(1, Ref<TileBase>());
+    m_paletteIndex.clear();
+    m_lastChunk = nullptr;
+    m_lastTile = nullptr;
+    m_lastTileIndex = 0;
+}
+
+int Tilemap::GetUsedTilesCount() const {
+    int n = 0;
+    for (auto& [key, chunk] : m_chunks) {
+        for (std::uint32_t c : chunk->cells)
+            if (TileAt(c)) ++n;
+    }
+    return n;
+}
+
+BoundsInt Tilemap::GetCellBounds() const {
+    constexpr int Max = std::numeric_limits<int>::max(), Min = std::numeric_limits<int>::min();
+    Vector3Int mn{Max, Max, Max}, mx{Min, Min, Min};
+    bool any = false;
+    for (auto& [key, chunk] : m_chunks) {
+        if (chunk->used == 0) continue;
+        for (int s = 0; s < ChunkSize * ChunkSize; ++s) {
+            if (!TileAt(chunk->cells[s])) continue;
+            const int x = key.x * ChunkSize + (s & Mask), y = key.y * ChunkSize + (s >> ChunkBits);
+            mn = {std::min(mn.x, x), std::min(mn.y, y), std::min(mn.z, key.z)};
+            mx = {std::max(mx.x, x), std::max(mx.y, y), std::max(mx.z, key.z)};
+            any = true;
+        }
+    }
+    if (!any) return {};
+    return BoundsInt(mn, mx - mn + Vector3Int{1, 1, 1});
+}
+
+Vector3 Tilemap::CellToLocal(Vector3Int p) const {
+    const Grid* g = GetLayoutGrid();
+    return g ? g->CellToLocal(p) : static_cast<Vector3>(p);
+}
+
+Vector3 Tilemap::GetCellCenterLocal(Vector3Int p) const {
+    const Grid* g = GetLayoutGrid();
+    return g ? g->GetCellCenterLocal(p) : static_cast<Vector3>(p);
+}
+
+Vector3Int Tilemap::LocalToCell(Vector3 local) const {
+    const Grid* g = GetLayoutGrid();
+    return g ? g->LocalToCell(local) : Vector3Int::FloorToInt(local);
+}
+
+Vector3 Tilemap::CellToWorld(Vector3Int p) const { return GetTransform()->TransformPoint(CellToLocal(p)); }
+
+Vector3 Tilemap::GetCellCenterWorld(Vector3Int p) const {
+    return GetTransform()->TransformPoint(GetCellCenterLocal(p));
+}
+
+Vector3Int Tilemap::WorldToCell(Vector3 world) const {
+    return LocalToCell(GetTransform()->InverseTransformPoint(world));
+}
+
+}  // namespace engine
