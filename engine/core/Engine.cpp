@@ -117,8 +117,18 @@ int Engine::Run(int count) {
     return frames;
 }
 
+namespace {
+std::vector<std::function<void()>>& ShutdownHandlers() {
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+}  // namespace
+
+void Engine::AddShutdownHandler(std::function<void()> handler) { ShutdownHandlers().push_back(std::move(handler)); }
+
 void Engine::Shutdown() {
     DestroyEverything();
+    for (auto& handler : ShutdownHandlers()) detail::Guarded(handler);
     auto& w = detail::World::Get();
     w.scenes.clear();
     w.active = nullptr;

@@ -30,6 +30,9 @@ public:
     // Destroys every object and scene and resets time and application state (tests; and the end of
     // the app). Objects get OnDisable and OnDestroy.
     static void Shutdown();
+    // Runs handler in every Shutdown, after the objects are gone, in the order added: subsystems that
+    // hold state outside objects (loaded bundles, caches) drop it there. Safe from static initialisers.
+    static void AddShutdownHandler(std::function<void()> handler);
 };
 
 }  // namespace engine
