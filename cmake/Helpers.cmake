@@ -37,7 +37,8 @@ function(vi_add_test name)
   vi_link_program(${name})
   target_link_libraries(${name} PRIVATE vi_test_common GTest::gmock GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "VI_SOURCE_DIR=${PROJECT_SOURCE_DIR};VI_BINARY_DIR=${PROJECT_BINARY_DIR}")
+                       ENVIRONMENT "VI_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                       ENVIRONMENT_MODIFICATION "VI_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()
 
 function(vi_add_bench name)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets/AssetFactory.h"
+#include "engine/assets/SafePath.h"
 #include "engine/assets/detail/AssetStore.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -22,18 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string SourceName = "Resources";
-
-// A resource path is relative, uses "/" and never leaves the store's folder.
-bool IsSafePath(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
-        path.find(':') != std::string::npos)
-        return false;
-    std::stringstream parts(path);
-    std::string part;
-    while (std::getline(parts, part, '/'))
-        if (part.empty() || part == "." || part == "..") return false;
-    return path.back() != '/';
-}
 
 std::string Stem(const std::string& fileName) {
     auto dot = fileName.find_last_of('.');
@@ -78,7 +67,7 @@ std::set<std::string>& Loading() {
 }
 
 Asset* Load(const std::string& path, AssetType type) {
-    if (!IsSafePath(path)) {
+    if (!IsSafeRelativePath(path)) {
         Debug::LogError("Resources: refused path '" + path + "' (it must stay inside the resources folder)");
         return nullptr;
     }
