@@ -1,0 +1,28 @@
+#include "VIror/Core/AssetManager/ResManifestFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Error.h"
+
+namespace VIror {
+
+std::vector<ResManifestFile::Entry> ResManifestFile::Parse(const std::string& text) {
+    nlohmann::ordered_json doc;
+    try {
+        doc = nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw engine::Error(std::string("resource manifest: not JSON: ") + e.what());
+    }
+    if (!doc.is_object()) throw engine::Error("resource manifest: not a JSON object");
+    std::vector<Entry> entries;
+    entries.reserve(doc.size());
+    for (const auto& [bundle, keys] : doc.items()) {
+        if (!keys.is_array()) throw engine::Error("resource manifest: member '" + bundle + "' is not an array");
+        Entry& entry = entries.emplace_back(bundle, std::vector<std::string>{});
+        entry.second.reserve(keys.size());
+        for (const auto& key : keys) entry.second.push_back(key.is_string() ? key.get<std::string>() : key.dump());
+    }
+    return entries;
+}
+
+}  // namespace VIror
