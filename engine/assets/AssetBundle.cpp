@@ -64,6 +64,7 @@ struct AssetBundleCreateRequest::State {
     enum class Phase { Waiting, Reading, Read } phase = Phase::Waiting;
     bool fromMemory = false;
     std::string path, bytes, name;
+    int generation = detail::AssetStore::Get().generation;  // made on the main thread
     std::optional<BundleFile> file;
     std::string error;
 
@@ -118,9 +119,11 @@ float AssetBundleCreateRequest::GetProgress() const {
 void AssetBundleCreateRequest::Complete() {
     if (IsDone()) return;
     m_state->EnsureRead();
-    if (m_state->file)
+    // A read started before an engine shutdown loads nothing into the run after it.
+    const bool stale = m_state->generation != detail::AssetStore::Get().generation;
+    if (!stale && m_state->file)
         m_bundle = detail::AdoptBundle(std::move(*m_state->file), m_state->name);
-    else
+    else if (!stale)
         Debug::LogError(m_state->error);
     m_state->file.reset();
     Finish();

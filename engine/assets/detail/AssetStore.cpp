@@ -121,6 +121,7 @@ int AssetStore::Sweep() {
 }
 
 void AssetStore::Reset() {
+    ++generation;
     while (!bundles.empty()) bundles.back()->Unload(true);
     for (auto& a : orphans) FreeAsset(std::move(a));
     orphans.clear();

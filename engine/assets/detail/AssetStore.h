@@ -15,6 +15,9 @@ struct AssetStore {
     std::vector<std::unique_ptr<AssetBundle>> bundles;  // load order
     std::vector<std::unique_ptr<Asset>> orphans;        // left by Unload(false), freed by the sweep
     std::map<std::string, std::unique_ptr<Asset>> resources;  // "path|Type" -> asset
+    // Raised by every Reset: a bundle read started before an engine shutdown finishes as null
+    // instead of loading into the next run.
+    int generation = 0;
 
     static AssetStore& Get();
     AssetBundle* FindBundle(const std::string& name) const;

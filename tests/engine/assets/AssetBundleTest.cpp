@@ -289,3 +289,14 @@ TEST_F(AssetFactory, FactoryFailuresAnswerNullWithOneError) {
     EXPECT_FALSE(self->m_sibling);
     EXPECT_TRUE(log.Contains("refers to itself"));
 }
+
+TEST_F(AssetBundle, ARequestStartedBeforeShutdownLoadsNothingAfterIt) {
+    auto request = Bundle::LoadFromFileAsync(Write("old", {{"a", "1"}}));
+    engine::Engine::Shutdown();
+    EngineTest::SetUp();
+    engine::LogCapture log;
+    EXPECT_EQ(request->GetAssetBundle(), nullptr);
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_TRUE(Bundle::GetAllLoadedAssetBundles().empty());
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
+}
