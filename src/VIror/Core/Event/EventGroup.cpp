@@ -48,14 +48,16 @@ void EventGroup::RequestClear() {
 void EventGroup::CallInternal(EventContext* context) {
     _dispatching = true;
     context->sender = owner;
+    const std::shared_ptr<bool> alive = m_alive;
     if (std::shared_ptr<std::vector<EventCallback1>> snapshot = _callback1) {
         try {
             for (const EventCallback1& callback : *snapshot) callback(context);
         } catch (...) {
-            _dispatching = false;
+            if (*alive) _dispatching = false;
             throw;
         }
     }
+    if (!*alive) return;
     _dispatching = false;
     if (_markClear) {
         _markClear = false;

@@ -16,6 +16,7 @@ class EventManager;
 class EventGroup {
 public:
     explicit EventGroup(EventManager* owner) : owner(owner) {}
+    ~EventGroup() { *m_alive = false; }
     EventGroup(const EventGroup&) = delete;
     EventGroup& operator=(const EventGroup&) = delete;
 
@@ -26,7 +27,8 @@ public:
     bool IsDispatching() const { return _dispatching; }
     // Calls the listeners with the context, whose sender becomes this group's owner. An exception
     // from a listener ends the call (later listeners are skipped) and propagates; a clear requested
-    // during the call stays pending then.
+    // during the call stays pending then. A listener may destroy the owner: the remaining
+    // listeners of this call still run, and the group is not touched after that.
     void CallInternal(EventContext* context);
     // Drops every listener now.
     void Clear();
@@ -42,6 +44,8 @@ private:
     std::shared_ptr<std::vector<EventCallback1>> _callback1;
     bool _dispatching = false;
     bool _markClear = false;
+    // Cleared when the group goes: a listener may destroy the manager that is dispatching to it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace VIror

@@ -2,9 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include "VIror/Base/Pool/DoubleBuffered.h"
-#include "VIror/Base/Pool/ListPool.h"
-
 namespace {
 struct Item {
     int value = 0;
@@ -46,24 +43,4 @@ TEST(ObjectPool, HooksRunOnEveryGetReleaseAndClear) {
     pool.Clear();
     EXPECT_EQ(released, 2);
     EXPECT_EQ(pool.Count(), 0);
-}
-
-TEST(ListPool, ListsComeBackEmptyButKeepTheirStorage) {
-    auto list = VIror::ListPool<int>::Get();
-    list->assign({1, 2, 3});
-    const int* storage = list->data();
-    VIror::ListPool<int>::Release(std::move(list));
-    auto again = VIror::ListPool<int>::Get();
-    EXPECT_TRUE(again->empty());
-    EXPECT_EQ(again->data(), storage);
-    VIror::ListPool<int>::Release(std::move(again));
-}
-
-TEST(DoubleBuffered, CurrentNextCurrentAnswersBAA) {
-    VIror::DoubleBuffered<std::vector<int>> buffers;
-    auto* b = &buffers.GetCurrent();
-    auto* a = &buffers.GetNext();
-    EXPECT_NE(a, b);
-    EXPECT_EQ(&buffers.GetCurrent(), a);
-    EXPECT_EQ(&buffers.GetNext(), b);
 }

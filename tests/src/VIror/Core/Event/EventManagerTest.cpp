@@ -163,3 +163,13 @@ TEST_F(EventManager, NullNamesAreRefused) {
     EXPECT_THROW(events.DispatchEvent(none), std::invalid_argument);
     EXPECT_THROW(events.RemoveEventListener(none, a), std::invalid_argument);
 }
+
+TEST_F(EventManager, AListenerMayDestroyTheDispatchingManager) {
+    auto owned = std::make_unique<VIror::EventManager>();
+    int later = 0;
+    owned->AddEventListener("done", [&](EventContext*) { owned.reset(); });
+    owned->AddEventListener("done", [&](EventContext*) { ++later; });
+    EXPECT_TRUE(owned->DispatchEvent("done"));
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_EQ(later, 1);
+}
