@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/detail/World.h"
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -147,6 +148,29 @@ void Application::ResetForTests() {
     s.quitting_.clear();
     s.wantsToQuit.clear();
     s.platform = RuntimePlatform::Android;
+}
+
+
+ENGINE_REGISTER(Application) {
+    lua::Class<Application>("engine.Application")
+        .StaticProperty("platform", &Application::GetPlatform)
+        .StaticProperty("isEditor", &Application::IsEditor)
+        .StaticProperty("isMobilePlatform", &Application::IsMobilePlatform)
+        .StaticProperty("isPlaying", &Application::IsPlaying)
+        .StaticProperty("isFocused", &Application::IsFocused)
+        .StaticProperty("dataPath", &Application::GetDataPath)
+        .StaticProperty("streamingAssetsPath", &Application::GetStreamingAssetsPath)
+        .StaticProperty("persistentDataPath", &Application::GetPersistentDataPath)
+        .Static("Quit", &Application::Quit);
+    lua::Enum<RuntimePlatform>("engine.RuntimePlatform")
+        .Value("Android", RuntimePlatform::Android)
+        .Value("IPhonePlayer", RuntimePlatform::IPhonePlayer)
+        .Value("OSXPlayer", RuntimePlatform::OSXPlayer)
+        .Value("OSXEditor", RuntimePlatform::OSXEditor)
+        .Value("WindowsPlayer", RuntimePlatform::WindowsPlayer)
+        .Value("WindowsEditor", RuntimePlatform::WindowsEditor)
+        .Value("WebGLPlayer", RuntimePlatform::WebGLPlayer)
+        .Value("LinuxPlayer", RuntimePlatform::LinuxPlayer);
 }
 
 }  // namespace engine

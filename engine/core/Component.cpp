@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/detail/World.h"
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -101,6 +102,19 @@ void Behaviour::ResumeCoroutines() {
         if (!again && i < m_coroutines.size()) m_coroutines[i].routine = nullptr;
     }
     std::erase_if(m_coroutines, [](const Coroutine& c) { return !c.routine; });
+}
+
+
+ENGINE_REGISTER(Component) {
+    lua::Class<Component>("engine.Component").Base<Object>()
+        .Property("gameObject", &Component::GetGameObject)
+        .Property("transform", &Component::GetTransform);
+}
+
+ENGINE_REGISTER(Behaviour) {
+    lua::Class<Behaviour>("engine.Behaviour").Base<Component>()
+        .Property("enabled", &Behaviour::IsEnabled, &Behaviour::SetEnabled)
+        .Property("isActiveAndEnabled", &Behaviour::IsActiveAndEnabled);
 }
 
 }  // namespace engine

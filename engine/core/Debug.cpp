@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -150,6 +151,20 @@ size_t LogCapture::Count(LogType type) const {
     size_t n = 0;
     for (auto& e : m_entries) n += e.type == type;
     return n;
+}
+
+
+ENGINE_REGISTER(Debug) {
+    lua::Class<Debug>("engine.Debug")
+        .Static("Log", &Debug::Log)
+        .Static("LogWarning", &Debug::LogWarning)
+        .Static("LogError", &Debug::LogError);
+    lua::Enum<LogType>("engine.LogType")
+        .Value("Error", LogType::Error)
+        .Value("Assert", LogType::Assert)
+        .Value("Warning", LogType::Warning)
+        .Value("Log", LogType::Log)
+        .Value("Exception", LogType::Exception);
 }
 
 }  // namespace engine

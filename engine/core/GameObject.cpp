@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/detail/World.h"
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -149,6 +150,21 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
     if (!object || object->IsDestroyed()) return;
     GameObject* root = object->m_transform->GetRoot()->GetGameObject();
     root->SetSceneRecursive(Scene::GetPersistent());
+}
+
+
+ENGINE_REGISTER(GameObject) {
+    lua::Class<GameObject>("engine.GameObject").Base<Object>()
+        .Constructor([] { return GameObject::Create(); })
+        .Constructor([](std::string name) { return GameObject::Create(std::move(name)); })
+        .Property("transform", &GameObject::GetTransform)
+        .Property("activeSelf", &GameObject::IsActiveSelf)
+        .Property("activeInHierarchy", &GameObject::IsActiveInHierarchy)
+        .Property("tag", &GameObject::GetTag, &GameObject::SetTag)
+        .Property("layer", &GameObject::GetLayer, &GameObject::SetLayer)
+        .Method("SetActive", &GameObject::SetActive)
+        .Static("Find", &GameObject::Find)
+        .Static("DontDestroyOnLoad", &GameObject::DontDestroyOnLoad);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/detail/World.h"
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -35,5 +36,14 @@ void AssertFailed(const char* condition, const char* reason, const char* file, i
     std::abort();
 }
 }  // namespace detail
+
+
+ENGINE_REGISTER(Object) {
+    lua::Class<Object>("engine.Object")
+        .Property("name", &Object::GetName, &Object::SetName)
+        .Method("GetInstanceID", &Object::GetInstanceID)
+        .Static("Destroy", &Object::Destroy)
+        .Static("DestroyImmediate", &Object::DestroyImmediate);
+}
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -63,6 +64,18 @@ void Time::Reset() {
     g_scale = 1;
     g_frame = 0;
     g_firstRealFrame = true;
+}
+
+
+ENGINE_REGISTER(Time) {
+    lua::Class<Time>("engine.Time")
+        .StaticProperty("time", &Time::GetTime)
+        .StaticProperty("deltaTime", &Time::GetDeltaTime)
+        .StaticProperty("unscaledTime", &Time::GetUnscaledTime)
+        .StaticProperty("unscaledDeltaTime", &Time::GetUnscaledDeltaTime)
+        .StaticProperty("timeScale", &Time::GetTimeScale, &Time::SetTimeScale)
+        .StaticProperty("frameCount", &Time::GetFrameCount)
+        .StaticProperty("realtimeSinceStartup", &Time::GetRealtimeSinceStartup);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -120,6 +121,32 @@ bool Transform::IsChildOf(const Transform* parent) const {
     for (const Transform* t = this; t; t = t->m_parent)
         if (t == parent) return true;
     return false;
+}
+
+
+ENGINE_REGISTER(Transform) {
+    lua::Class<Transform>("engine.Transform").Base<Component>()
+        .Property("position", &Transform::GetPosition, &Transform::SetPosition)
+        .Property("localPosition", &Transform::GetLocalPosition, &Transform::SetLocalPosition)
+        .Property("localScale", &Transform::GetLocalScale, &Transform::SetLocalScale)
+        .Property("eulerAngles", &Transform::GetEulerAngles, &Transform::SetEulerAngles)
+        .Property("localEulerAngles", &Transform::GetLocalEulerAngles, &Transform::SetLocalEulerAngles)
+        .Property("lossyScale", &Transform::GetLossyScale)
+        .Property("parent", &Transform::GetParent, [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Property("childCount", &Transform::GetChildCount)
+        .Method("SetParent", [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Method("SetParent", &Transform::SetParent)
+        .Method("GetChild", &Transform::GetChild)
+        .Method("Find", &Transform::Find)
+        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+        .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+        .Method("IsChildOf", &Transform::IsChildOf)
+        .Method("TransformPoint", &Transform::TransformPoint)
+        .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
+        .Method("TransformVector", &Transform::TransformVector)
+        .Method("InverseTransformVector", &Transform::InverseTransformVector);
 }
 
 }  // namespace engine

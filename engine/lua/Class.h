@@ -1,0 +1,363 @@
+#pragma once
+// Declaring what a class offers to scripts and documents. Each class does it once, at the end of
+// its own .cpp:
+//
+//   ENGINE_REGISTER(Transform) {
+//       Class<Transform>("engine.Transform").Base<Component>()
+//           .Property("position", &Transform::GetPosition, &Transform::SetPosition)
+//           .Property("childCount", &Transform::GetChildCount)          // no setter: read-only
+//           .Method("SetParent", &Transform::SetParent)                  // overloads: same name again
+//           .Static("Find", &GameObject::Find)
+//           .Constant("MaxDepth", 64);
+//   }
+//
+// The path names the global table ("engine" for engine types, "VIror" for system classes) and the
+// fields below it; a class whose path runs through another class's path is its nested type.
+// Classes derived from engine::Object travel as weak handles, other classes as shared plain objects,
+// and ValueClass<T> types (vectors, colours) are copied.
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/lua/Convert.h"
+#include "engine/lua/detail/Invoke.h"
+
+namespace engine::lua {
+
+namespace detail {
+
+struct Registrar {
+    explicit Registrar(void (*fn)()) { Registry::AddRegistration(fn); }
+};
+
+// ---- JSON, for documents ------------------------------------------------------------------------
+
+template <class V>
+constexpr bool HasJson = std::is_arithmetic_v<V> || std::is_enum_v<V> || std::is_same_v<V, std::string> ||
+                         (std::is_class_v<V> && std::is_default_constructible_v<V> && GenericClass<V>);
+
+void SetFieldsFromJson(const ClassInfo* cls, void* self, const nlohmann::json& value);
+nlohmann::json FieldsToJson(const ClassInfo* cls, const void* self);
+[[noreturn]] void ThrowJsonType(const nlohmann::json& value, const char* expected);
+
+template <class V>
+V FromJson(const nlohmann::json& j) {
+    if constexpr (std::is_same_v<V, bool>) {
+        if (!j.is_boolean()) ThrowJsonType(j, "boolean");
+        return j.get<bool>();
+    } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
+        if (!j.is_number()) ThrowJsonType(j, "integer");
+        const double d = j.get<double>();
+        using I = std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
+        if (std::floor(d) != d || d < static_cast<double>(std::numeric_limits<I>::min()) ||
+            d > static_cast<double>(std::numeric_limits<I>::max()))
+            ThrowJsonType(j, IntegerName<I>());
+        return static_cast<V>(j.is_number_integer() ? static_cast<I>(j.get<long long>()) : static_cast<I>(d));
+    } else if constexpr (std::is_floating_point_v<V>) {
+        if (!j.is_number()) ThrowJsonType(j, "number");
+        return j.get<V>();
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        if (!j.is_string()) ThrowJsonType(j, "string");
+        return j.get<std::string>();
+    } else {
+        V v{};
+        SetFieldsFromJson(RequireClass<V>(), &v, j);
+        return v;
+    }
+}
+template <class V>
+nlohmann::json ToJson(const V& v) {
+    if constexpr (std::is_enum_v<V>) return static_cast<long long>(v);
+    else if constexpr (std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) return v;
+    else return FieldsToJson(RequireClass<V>(), &v);
+}
+
+template <class T>
+const ClassInfo* ClassOfOrNull() {
+    return ClassOf<T>();
+}
+
+}  // namespace detail
+
+// Registration of class T. Methods and accessors may be member pointers or callables taking T* or
+// T& first; statics are plain callables.
+template <class T>
+class Class {
+public:
+    explicit Class(std::string path) : m_info(&Registry::NewClass(std::move(path), typeid(T))) {
+        if constexpr (std::is_base_of_v<Object, T>) {
+            m_info->kind = BoxKind::Engine;
+            m_info->fromObject = [](Object* o) -> void* { return static_cast<T*>(o); };
+            m_info->toAny = [](const Box& b) { return std::any(static_cast<T*>(b.ptr)); };
+            m_info->pushAny = [](lua_State* L, const std::any& a) { Converter<T*>::Push(L, std::any_cast<T*>(a)); };
+            m_info->anyTypes = {typeid(T*)};
+        } else {
+            m_info->anyTypes = {typeid(T*), typeid(std::shared_ptr<T>)};
+            m_info->kind = BoxKind::Shared;
+            m_info->toAny = [](const Box& b) {
+                if (b.kind == BoxKind::Shared) return std::any(std::shared_ptr<T>(b.owner, static_cast<T*>(b.ptr)));
+                return std::any(static_cast<T*>(b.ptr));
+            };
+            m_info->pushAny = [](lua_State* L, const std::any& a) {
+                if (auto* sp = std::any_cast<std::shared_ptr<T>>(&a)) Converter<std::shared_ptr<T>>::Push(L, *sp);
+                else Converter<T*>::Push(L, std::any_cast<T*>(a));
+            };
+        }
+    }
+
+    template <class B>
+    Class& Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        m_info->baseTypes.push_back(typeid(B));
+        m_info->upcasts.push_back([](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+        return *this;
+    }
+
+    // A constructor taking A...: values are returned by copy, plain objects made with make_shared.
+    template <class... A>
+    Class& Constructor() {
+        if constexpr (std::is_base_of_v<Object, T>) {
+            static_assert(sizeof(T) == 0, "engine objects are made by factories: use Constructor(fn)");
+        } else if (m_info->kind == BoxKind::Value) {
+            return Constructor([](A... a) { return T(std::forward<A>(a)...); });
+        } else {
+            return Constructor([](A... a) { return std::make_shared<T>(std::forward<A>(a)...); });
+        }
+        return *this;
+    }
+    // A factory callable: its result (T, T*, shared_ptr<T>) is what calling the class table gives.
+    template <class F>
+    Class& Constructor(F f) {
+        m_info->constructors.name = m_info->name;
+        m_info->constructors.overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info));
+        return *this;
+    }
+
+    template <class F>
+    Class& Method(const std::string& name, F f) {
+        OverloadSet& set = Add(m_info->methods, name);
+        set.selfClass = m_info;
+        set.overloads.push_back(detail::MakeOverload<T>(std::move(f), m_info));
+        return *this;
+    }
+    template <class F>
+    Class& Static(const std::string& name, F f) {
+        Add(m_info->statics, name).overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info));
+        return *this;
+    }
+    // A metamethod ("__add", "__eq", "__tostring", "__len", "__lt", ...). Binary operators get
+    // both operands as arguments; the first is not necessarily a T.
+    template <class F>
+    Class& Meta(const std::string& name, F f) {
+        using Tr = detail::CallableOf<F>;
+        if constexpr (Tr::IsMember)
+            Add(m_info->metamethods, name).overloads.push_back(detail::MakeOverload<T>(std::move(f), m_info));
+        else
+            Add(m_info->metamethods, name).overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info));
+        return *this;
+    }
+    // Hand-written glue in the trampoline's style: reads the stack itself, throws ArgError or
+    // engine::Error on bad input, never calls luaL_error.
+    Class& Raw(const std::string& name, int (*fn)(lua_State*)) {
+        Add(m_info->methods, name).overloads.push_back(std::make_unique<detail::RawOverload>(fn));
+        return *this;
+    }
+    Class& StaticRaw(const std::string& name, int (*fn)(lua_State*)) {
+        Add(m_info->statics, name).overloads.push_back(std::make_unique<detail::RawOverload>(fn));
+        return *this;
+    }
+
+    // A property from a getter (and a setter); without a setter it is read-only.
+    template <class G>
+    Class& Property(const std::string& name, G get) {
+        Member& m = NewMember(m_info->members, name);
+        m.get = detail::MakeOverload<T>(std::move(get), m_info);
+        return *this;
+    }
+    template <class G, class S>
+    Class& Property(const std::string& name, G get, S set) {
+        Member& m = NewMember(m_info->members, name);
+        using V = std::remove_cvref_t<decltype(std::invoke(get, std::declval<T*>()))>;
+        if constexpr (detail::HasJson<V>) {
+            m.getJson = [get](const void* self) { return detail::ToJson<V>(std::invoke(get, static_cast<T*>(const_cast<void*>(self)))); };
+            m.setJson = [set](void* self, const nlohmann::json& j) { std::invoke(set, static_cast<T*>(self), detail::FromJson<V>(j)); };
+        }
+        m.get = detail::MakeOverload<T>(std::move(get), m_info);
+        m.set = detail::MakeOverload<T>(std::move(set), m_info);
+        return *this;
+    }
+    // A data member; a const member is read-only.
+    template <class V>
+    Class& Field(const std::string& name, V T::*field) {
+        Member& m = NewMember(m_info->members, name);
+        m_info->fieldOrder.push_back(name);
+        m.get = detail::MakeOverload<T>([field](const T& self) -> const V& { return self.*field; }, m_info);
+        if constexpr (!std::is_const_v<V>) {
+            m.set = detail::MakeOverload<T>([field](T& self, const V& v) { self.*field = v; }, m_info);
+            if constexpr (detail::HasJson<V>) {
+                m.setJson = [field](void* self, const nlohmann::json& j) { static_cast<T*>(self)->*field = detail::FromJson<V>(j); };
+                m.getJson = [field](const void* self) { return detail::ToJson<V>(static_cast<const T*>(self)->*field); };
+            }
+        }
+        return *this;
+    }
+    template <class G>
+    Class& StaticProperty(const std::string& name, G get) {
+        NewMember(m_info->staticMembers, name).get = detail::MakeOverload<void>(std::move(get), m_info);
+        return *this;
+    }
+    template <class G, class S>
+    Class& StaticProperty(const std::string& name, G get, S set) {
+        Member& m = NewMember(m_info->staticMembers, name);
+        m.get = detail::MakeOverload<void>(std::move(get), m_info);
+        m.set = detail::MakeOverload<void>(std::move(set), m_info);
+        return *this;
+    }
+    template <class V>
+    Class& Constant(const std::string& name, V value) {
+        m_info->constants.emplace_back(name, [value](lua_State* L) { Converter<V>::Push(L, value); });
+        return *this;
+    }
+
+protected:
+    ClassInfo* m_info;
+    static OverloadSet& Add(std::map<std::string, OverloadSet, std::less<>>& table, const std::string& name) {
+        OverloadSet& s = table[name];
+        s.name = name;
+        return s;
+    }
+    static Member& NewMember(std::map<std::string, Member, std::less<>>& table, const std::string& name) {
+        Member& m = table[name];
+        m.name = name;
+        return m;
+    }
+};
+
+// A value type: every trip to or from Lua copies it.
+template <class T>
+class ValueClass : public Class<T> {
+public:
+    explicit ValueClass(std::string path) : Class<T>(std::move(path)) {
+        static_assert(std::is_copy_constructible_v<T>);
+        ClassInfo* info = this->m_info;
+        info->kind = BoxKind::Value;
+        info->valueSize = sizeof(T);
+        info->valueAlign = alignof(T);
+        info->copyValue = [](void* dst, const void* src) { new (dst) T(*static_cast<const T*>(src)); };
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            info->destroyValue = [](void* p) { static_cast<T*>(p)->~T(); };
+        info->toAny = [](const Box& b) { return std::any(*static_cast<const T*>(b.ptr)); };
+        info->pushAny = [](lua_State* L, const std::any& a) { Converter<T>::Push(L, std::any_cast<const T&>(a)); };
+        info->anyTypes = {typeid(T)};
+    }
+};
+
+// An enum as a table of integers: Enum<LogType>("engine.LogType").Value("Error", LogType::Error)...
+template <class E>
+class Enum {
+public:
+    explicit Enum(std::string path) : m_info(&Registry::NewEnum(std::move(path))) {}
+    Enum& Value(const std::string& name, E value) {
+        m_info->values.emplace_back(name, static_cast<long long>(value));
+        return *this;
+    }
+
+private:
+    EnumInfo* m_info;
+};
+
+// ---- templates declared in Convert.h -----------------------------------------------------------
+
+namespace detail {
+
+void NewListMember(ClassInfo& info, const char* name, std::unique_ptr<Overload> get);
+
+template <class T>
+const ClassInfo* ListClass() {
+    static const ClassInfo* cls = [] {
+        static ClassInfo info;
+        info.path = info.name = std::string("List<") + Converter<T>::Name() + ">";
+        info.type = typeid(std::vector<T>);
+        info.kind = BoxKind::Shared;
+        using L = std::vector<T>;
+        auto index = [](const L& list, lua_Integer i) {
+            if (i < 0 || i >= static_cast<lua_Integer>(list.size()))
+                throw Error("index " + std::to_string(i) + " out of range (Count " + std::to_string(list.size()) + ")");
+            return static_cast<size_t>(i);
+        };
+        auto add = [](OverloadSet& set, const char* name, std::unique_ptr<Overload> o) {
+            set.name = name;
+            set.overloads.push_back(std::move(o));
+        };
+        add(info.methods["Add"], "Add", MakeOverload<L>([](L& l, const T& v) { l.push_back(v); }, &info));
+        add(info.methods["Clear"], "Clear", MakeOverload<L>([](L& l) { l.clear(); }, &info));
+        add(info.methods["RemoveAt"], "RemoveAt",
+            MakeOverload<L>([index](L& l, lua_Integer i) { l.erase(l.begin() + static_cast<std::ptrdiff_t>(index(l, i))); }, &info));
+        add(info.methods["Insert"], "Insert", MakeOverload<L>([](L& l, lua_Integer i, const T& v) {
+                if (i < 0 || i > static_cast<lua_Integer>(l.size())) throw Error("index " + std::to_string(i) + " out of range");
+                l.insert(l.begin() + static_cast<std::ptrdiff_t>(i), v);
+            }, &info));
+        add(info.metamethods["__len"], "__len", MakeOverload<L>([](const L& l) { return static_cast<lua_Integer>(l.size()); }, &info));
+        // [i] get and set, 0-based; the bridge's __index / __newindex send integer keys here.
+        add(info.metamethods["__geti"], "__geti",
+            MakeOverload<L>([index](const L& l, lua_Integer i) -> T { return l[index(l, i)]; }, &info));
+        add(info.metamethods["__seti"], "__seti",
+            MakeOverload<L>([index](L& l, lua_Integer i, const T& v) {
+                l[index(l, i)] = v;
+            }, &info));
+        NewListMember(info, "Count", MakeOverload<L>([](const L& l) { return static_cast<lua_Integer>(l.size()); }, &info));
+        if constexpr (std::is_same_v<T, std::uint8_t>)
+            add(info.methods["ToString"], "ToString",
+                MakeOverload<L>([](const L& l) { return std::string(l.begin(), l.end()); }, &info));
+        return &info;
+    }();
+    return cls;
+}
+
+template <class Sig>
+const ClassInfo* DelegateClass() {
+    static ClassInfo info = [] {
+        ClassInfo i;
+        i.path = i.name = "Delegate";
+        i.type = typeid(std::function<Sig>);
+        i.kind = BoxKind::Shared;
+        return i;
+    }();
+    return &info;
+}
+
+template <class Sig>
+struct DelegateCall;
+template <class R, class... A>
+struct DelegateCall<R(A...)> {
+    using Fn = std::function<R(A...)>;
+    static int Impl(lua_State* L) {
+        static const std::unique_ptr<Overload> call =
+            MakeOverload<Fn>([](const Fn& f, A... a) -> R { return f(std::forward<A>(a)...); }, DelegateClass<R(A...)>());
+        lua_pushvalue(L, lua_upvalueindex(1));  // the box holding the std::function becomes self
+        lua_insert(L, 1);
+        return call->Invoke(L);
+    }
+};
+template <class Sig>
+int CallDelegate(lua_State* L) {
+    return DelegateCall<Sig>::Impl(L);
+}
+
+}  // namespace detail
+
+}  // namespace engine::lua
+
+#include "engine/lua/detail/CallImpl.h"
+
+#define ENGINE_REGISTER_CAT2(a, b) a##b
+#define ENGINE_REGISTER_CAT(a, b) ENGINE_REGISTER_CAT2(a, b)
+// Declares the registration of a class; the body follows. Runs once, the first time a VM is made.
+#define ENGINE_REGISTER(Name)                                                                   \
+    static void ENGINE_REGISTER_CAT(EngineRegister_, Name)();                                    \
+    static const ::engine::lua::detail::Registrar ENGINE_REGISTER_CAT(engineRegistrar_, Name)(   \
+        &ENGINE_REGISTER_CAT(EngineRegister_, Name));                                            \
+    static void ENGINE_REGISTER_CAT(EngineRegister_, Name)()

@@ -1,0 +1,147 @@
+#pragma once
+// The class registry: what each registered class offers to scripts and to documents. Filled once,
+// lazily, from the ENGINE_REGISTER blocks at the end of each class's .cpp (see Class.h); read-only
+// afterwards. Every LuaEnv builds its class tables and metatables from it.
+#include <lua.hpp>
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Object.h"
+
+namespace engine::lua {
+
+struct ClassInfo;
+
+// How instances of a class travel to Lua.
+enum class BoxKind : std::uint8_t {
+    Value,     // copied into the userdata (vectors, colours, bounds)
+    Engine,    // a weak handle to an engine Object: reads as destroyed once the object is gone
+    Shared,    // a std::shared_ptr to a plain object, shared with C++
+    Borrowed,  // a plain object owned elsewhere (singletons) that outlives the VM
+};
+
+// Every userdata the bridge makes starts with this header. Value boxes keep the value right after it.
+struct Box {
+    static constexpr std::uint32_t Magic = 0x56424f58;  // "VBOX"
+    std::uint32_t magic = Magic;
+    BoxKind kind = BoxKind::Value;
+    const ClassInfo* cls = nullptr;
+    void* ptr = nullptr;  // the object, as cls's C++ type
+    std::shared_ptr<engine::detail::ObjectLife> life;  // Engine
+    std::shared_ptr<void> owner;               // Shared
+};
+
+// One callable shape of a method, constructor or accessor. Invoke reads its arguments from the
+// stack (self at 1 for instance members), throws on bad input and answers the number of results.
+struct Overload {
+    virtual ~Overload() = default;
+    virtual int Invoke(lua_State* L) const = 0;
+    // 0: the arguments at 1..nargs cannot be passed; higher: a better match.
+    virtual int Score(lua_State* L, int nargs) const = 0;
+    int arity = -1;         // Lua arguments taken (self included); -1: any number (raw functions)
+    std::string signature;  // "(number, string)", for errors
+};
+
+struct OverloadSet {
+    std::string name;
+    const ClassInfo* selfClass = nullptr;  // instance methods: the class self must be
+    std::vector<std::unique_ptr<Overload>> overloads;
+    // The overload for the arguments at 1..top; throws when none fits or several fit equally.
+    const Overload& Select(lua_State* L) const;
+};
+
+// A property or field: get and set have the shape of one-argument / two-argument calls (self first).
+struct Member {
+    std::string name;
+    std::unique_ptr<Overload> get;  // pushes the value of self (argument 1)
+    std::unique_ptr<Overload> set;  // null: read-only
+    // Documents: set from / read as JSON. Null when the member's type has no JSON form.
+    std::function<void(void* self, const nlohmann::json& value)> setJson;
+    std::function<nlohmann::json(const void* self)> getJson;
+};
+
+struct ClassInfo {
+    std::string path;  // "engine.GameObject", "VIror.LuaEngine.LuaEngineBehaviour"
+    std::string name;  // the last part of path
+    std::type_index type = typeid(void);
+    BoxKind kind = BoxKind::Value;
+
+    std::vector<std::type_index> baseTypes;       // as declared
+    std::vector<const ClassInfo*> bases;          // resolved when the registry is complete
+    std::vector<void* (*)(void*)> upcasts;        // per base: this type's pointer to the base's
+    void* (*fromObject)(Object*) = nullptr;       // Engine kind: Object* to this type's pointer
+
+    // Value kind: the layout of the copy kept in the userdata.
+    size_t valueSize = 0, valueAlign = 1;
+    void (*copyValue)(void* dst, const void* src) = nullptr;  // placement copy
+    void (*destroyValue)(void* p) = nullptr;                  // null: trivially destructible
+
+    std::map<std::string, OverloadSet, std::less<>> methods;      // instance methods
+    std::map<std::string, OverloadSet, std::less<>> metamethods;  // "__add", "__tostring", ...
+    std::map<std::string, Member, std::less<>> members;           // instance properties and fields
+    std::map<std::string, OverloadSet, std::less<>> statics;      // static functions
+    std::map<std::string, Member, std::less<>> staticMembers;     // static properties
+    std::vector<std::pair<std::string, std::function<void(lua_State*)>>> constants;  // pushers
+    OverloadSet constructors;                                     // empty: scripts cannot construct
+    std::vector<std::string> fieldOrder;  // fields in registration order (JSON arrays of values)
+
+    // std::any holding this class as T (Value), T* (Engine, Borrowed) or shared_ptr<T> (Shared).
+    std::function<void(lua_State*, const std::any&)> pushAny;
+    std::function<std::any(const Box&)> toAny;
+    std::vector<std::type_index> anyTypes;  // the std::any contents pushAny takes
+
+    bool IsA(const ClassInfo* other) const;
+    // A member looked up here and then in the bases.
+    const Member* FindMember(std::string_view memberName) const;
+};
+
+struct EnumInfo {
+    std::string path;
+    std::vector<std::pair<std::string, long long>> values;
+};
+
+class Registry {
+public:
+    // Runs the registrations the first time. Main thread (or before any thread starts).
+    static const Registry& Get();
+    const ClassInfo* Find(std::type_index type) const;
+    const ClassInfo* FindByPath(std::string_view path) const;
+    const std::vector<std::unique_ptr<ClassInfo>>& Classes() const { return m_classes; }
+    const std::vector<EnumInfo>& Enums() const { return m_enums; }
+
+    // Registration side (Class.h).
+    static void AddRegistration(void (*fn)());
+    static ClassInfo& NewClass(std::string path, std::type_index type);
+    static EnumInfo& NewEnum(std::string path);
+
+private:
+    std::vector<std::unique_ptr<ClassInfo>> m_classes;
+    std::vector<EnumInfo> m_enums;
+    std::map<std::type_index, const ClassInfo*> m_byType;
+    std::map<std::string, const ClassInfo*, std::less<>> m_byPath;
+    std::map<std::type_index, std::function<void(lua_State*, const std::any&)>> m_anyPushers;
+    static Registry& Building();
+    void Finish();
+    friend const std::function<void(lua_State*, const std::any&)>* FindAnyPusher(std::type_index);
+};
+
+// The class registered for T, or null (cached after the first look-up).
+template <class T>
+const ClassInfo* ClassOf() {
+    static const ClassInfo* cls = Registry::Get().Find(typeid(T));
+    return cls;
+}
+
+// The pusher for a std::any holding type `type` (registered classes and the built-in scalars).
+const std::function<void(lua_State*, const std::any&)>* FindAnyPusher(std::type_index type);
+
+}  // namespace engine::lua

@@ -1,0 +1,87 @@
+#pragma once
+// The boundary between C++ and Lua. Lua is compiled as C: its errors longjmp, and a longjmp over a
+// C++ frame skips that frame's destructors. So:
+//   - every C function Lua can call is Trampoline<Impl>: Impl reports failures by throwing, and the
+//     trampoline raises the Lua error only after Impl's frames (and their locals) are gone;
+//   - Impl never calls luaL_error or luaL_check*; a Lua push that may allocate while a C++ owner is
+//     alive (a std::string result, a shared_ptr) runs inside Protect, which turns a memory error into
+//     the C++ exception LuaRaise, so the owner is destroyed before the error is raised again.
+#include <lua.hpp>
+
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace engine::lua {
+
+// A bad argument: Lua words it "bad argument #N to 'f' (message)".
+class ArgError : public std::runtime_error {
+public:
+    ArgError(int index, const std::string& message) : std::runtime_error(message), m_index(index) {}
+    int Index() const { return m_index; }
+
+private:
+    int m_index;
+};
+
+// The Lua error object is on top of the stack; the trampoline raises it again unchanged.
+struct LuaRaise {};
+
+namespace detail {
+
+inline void CopyTruncated(char* out, size_t size, const char* text) {
+    size_t n = std::strlen(text);
+    if (n >= size) n = size - 1;
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+}  // namespace detail
+
+template <int (*Impl)(lua_State*)>
+int Trampoline(lua_State* L) {
+    char text[1024];  // plain data: nothing to destroy when we raise
+    int badArg = 0;
+    bool reraise = false;
+    try {
+        return Impl(L);
+    } catch (const LuaRaise&) {
+        reraise = true;
+    } catch (const ArgError& e) {
+        badArg = e.Index();
+        detail::CopyTruncated(text, sizeof text, e.what());
+    } catch (const std::exception& e) {
+        detail::CopyTruncated(text, sizeof text, e.what());
+    } catch (...) {
+        detail::CopyTruncated(text, sizeof text, "unknown C++ exception");
+    }
+    if (reraise) return lua_error(L);
+    return badArg > 0 ? luaL_argerror(L, badArg, text) : luaL_error(L, "%s", text);
+}
+
+namespace detail {
+template <class F>
+int ProtectImpl(lua_State* L) {
+    F* f = static_cast<F*>(lua_touserdata(L, 1));
+    lua_remove(L, 1);
+    const int top = lua_gettop(L);
+    (*f)();
+    return lua_gettop(L) - top;
+}
+}  // namespace detail
+
+// Runs f (which pushes values) in protected mode; what it pushed is left on the stack. A Lua error
+// inside (out of memory) leaves the error object on top and throws LuaRaise; a C++ exception thrown
+// by f comes back as a Lua error object too. f must hold no C++ owner across a Lua allocation.
+template <class F>
+void Protect(lua_State* L, F&& f) {
+    using Fn = std::remove_reference_t<F>;
+    if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
+    lua_pushcfunction(L, &Trampoline<&detail::ProtectImpl<Fn>>);
+    lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(&f)));
+    if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) throw LuaRaise{};
+}
+
+}  // namespace engine::lua

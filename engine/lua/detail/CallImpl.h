@@ -1,0 +1,143 @@
+#pragma once
+// Calls from C++ into Lua, and the templates of LuaRef.h that need the converters.
+#include <tuple>
+
+#include "engine/lua/Convert.h"
+
+namespace engine::lua::detail {
+
+// Counts a C++ -> Lua call for the whole of its scope (results included): a VM disposed of by
+// its owner meanwhile is closed when the outermost call ends.
+class CallScope {
+public:
+    explicit CallScope(const std::shared_ptr<VmHandle>& vm);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    std::shared_ptr<VmHandle> m_vm;
+};
+
+// Under lua_pcall with a traceback handler: push(L, ctx) pushes a function and nargs arguments,
+// which is then called for nresults results (left on the stack). A Lua error becomes a ScriptError
+// with message and traceback; push may itself raise (a load error, out of memory).
+void ProtectedCall(lua_State* L, void (*push)(lua_State*, void*), void* ctx, int nargs, int nresults);
+
+// Puts the stack back to top when it goes, after the result was read from it.
+struct StackRestore {
+    lua_State* L;
+    int top;
+    StackRestore(lua_State* l, int t) : L(l), top(t) {}
+    ~StackRestore() { lua_settop(L, top); }
+};
+
+// Runs f (which pushes) under Protect; a Lua error becomes a ScriptError. For host-side code.
+template <class F>
+void HostProtect(lua_State* L, F&& f) {
+    const int top = lua_gettop(L);
+    try {
+        Protect(L, std::forward<F>(f));
+    } catch (const LuaRaise&) {
+        std::string message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "error";
+        lua_settop(L, top);
+        throw ScriptError(std::move(message), "");
+    }
+}
+
+template <class R>
+R ReadResult(lua_State* L, int idx) {
+    try {
+        return Converter<std::remove_cvref_t<R>>::Get(L, idx);
+    } catch (const ArgError& e) {
+        throw ScriptError(std::string("bad result: ") + e.what(), "");
+    } catch (const LuaRaise&) {
+        std::string message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "error";
+        throw ScriptError(std::move(message), "");
+    }
+}
+
+}  // namespace engine::lua::detail
+
+namespace engine::lua {
+
+template <class R, class... A>
+R LuaFunction::Call(const A&... args) const {
+    if (!IsAlive() || m_slot->vm->closing) {
+        if constexpr (std::is_void_v<R>) return;
+        else return R{};
+    }
+    lua_State* L = m_slot->vm->L;
+    detail::CallScope scope(m_slot->vm);
+    const int top = lua_gettop(L);
+    struct Ctx {
+        const LuaFunction* self;
+        std::tuple<const A&...> args;
+    } ctx{this, std::tuple<const A&...>(args...)};
+    auto push = [](lua_State* S, void* p) {
+        auto* c = static_cast<Ctx*>(p);
+        c->self->Push(S);
+        std::apply([S](const auto&... a) { (Converter<std::decay_t<decltype(a)>>::Push(S, a), ...); }, c->args);
+    };
+    constexpr int N = std::is_void_v<R> ? 0 : 1;
+    detail::ProtectedCall(L, push, &ctx, static_cast<int>(sizeof...(A)), N);
+    if constexpr (std::is_void_v<R>) {
+        lua_settop(L, top);
+    } else {
+        detail::StackRestore restore(L, top);
+        return detail::ReadResult<R>(L, -1);
+    }
+}
+
+template <class T>
+T LuaTable::Get(const std::string& key) const {
+    lua_State* L = State();
+    if (!L) return T{};
+    const int top = lua_gettop(L);
+    detail::HostProtect(L, [&] {
+        Push(L);
+        lua_pushlstring(L, key.data(), key.size());
+        lua_rawget(L, -2);
+    });
+    detail::StackRestore restore(L, top);
+    return detail::ReadResult<T>(L, -1);
+}
+
+template <class T>
+T LuaTable::Read(const std::string& key) const {
+    lua_State* L = State();
+    if (!L) return T{};
+    const int top = lua_gettop(L);
+    detail::CallScope scope(m_slot->vm);
+    detail::HostProtect(L, [&] {
+        Push(L);
+        lua_pushlstring(L, key.data(), key.size());
+        lua_gettable(L, -2);
+    });
+    detail::StackRestore restore(L, top);
+    return detail::ReadResult<T>(L, -1);
+}
+
+template <class T>
+void LuaTable::Set(const std::string& key, const T& value) const {
+    lua_State* L = State();
+    if (!L) return;
+    const int top = lua_gettop(L);
+    detail::HostProtect(L, [&] {
+        Push(L);
+        lua_pushlstring(L, key.data(), key.size());
+        Converter<std::decay_t<T>>::Push(L, value);
+        lua_rawset(L, -3);
+    });
+    lua_settop(L, top);
+}
+
+template <class T, class A>
+void Converter<std::vector<T, A>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>::Push(lua_State* L,
+                                                                                             const std::vector<T>& v) {
+    Box* box = NewBox(L, detail::ListClass<T>(), BoxKind::Shared);
+    box->owner = std::make_shared<std::vector<T>>(v);
+    box->ptr = box->owner.get();
+}
+
+}  // namespace engine::lua

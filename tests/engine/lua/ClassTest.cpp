@@ -1,0 +1,125 @@
+// Registration as scripts see it: names, construction, members, overloads, identity, lifetimes.
+#include "engine/lua/Class.h"
+
+#include <gmock/gmock.h>
+
+#include "BridgeFixture.h"
+#include "Samples.h"
+#include "engine/core/GameObject.h"
+
+using ::testing::HasSubstr;
+using samples::Counter;
+
+class Class : public BridgeTest {};
+
+TEST_F(Class, NamesConstructionMembersAndNestedTypes) {
+    Run(R"lua(
+        local c = samples.Counter(5)
+        assert(c.value == 5)
+        c.value = 7
+        assert(c:Add(1) == 8 and c:Add(1, 1) == 10)
+        assert(samples.Counter.Max == 99)
+        samples.Counter.liveCount = 3
+        assert(samples.Counter.liveCount == 3)
+        local l = samples.Counter.Limits()
+        assert(l.low == 0 and l.high == 10)
+        assert(samples.Mode.Auto == 7)
+        c.mode = samples.Mode.On
+        assert(c.mode == 1)
+        local v = engine.Vector3(1, 2, 3)
+        assert(v.x == 1 and v.y == 2 and v.z == 3)
+        assert(engine.Vector3.zero == engine.Vector3(0, 0, 0))
+        assert(getmetatable(c) == false)  -- metatables are not the scripts' to change
+    )lua");
+    EXPECT_EQ(Counter::liveCount, 3);
+    Counter::liveCount = 0;
+}
+
+TEST_F(Class, OverloadsChooseByArityAndTypes) {
+    Run(R"lua(
+        local c = samples.Counter(2)
+        assert(c:Describe(3) == "int 3", c:Describe(3))
+        assert(c:Describe(3.0):find("^double 3"))  -- a float picks double; an integer picks int
+        assert(c:Describe(2.5):find("^double 2.5"))
+        assert(c:Describe("x") == "string x")
+        assert(c:Describe(samples.Counter(9)) == "counter 9")
+        assert(c:Describe(nil) == "counter -1")
+        assert(samples.SpecialCounter():Describe(samples.SpecialCounter()) == "counter 0")
+    )lua");
+    EXPECT_THAT(ErrorOf("samples.Counter():Describe({})"), HasSubstr("no overload of 'Describe' takes (table)"));
+    EXPECT_THAT(ErrorOf("samples.Counter():Add()"), HasSubstr("no overload of 'Add' takes ()"));
+}
+
+TEST_F(Class, InheritanceGivesBaseMembersAndChecksSelf) {
+    Run(R"lua(
+        local s = samples.SpecialCounter()
+        s.value = 3
+        assert(s:Add(1) == 4 and s:Special() == 400)
+    )lua");
+    EXPECT_THAT(ErrorOf("local c = samples.Counter() samples.SpecialCounter().Special(c)"),
+                HasSubstr("SpecialCounter expected, got Counter"));
+    EXPECT_THAT(ErrorOf("local c = samples.Counter() c.Add()"), HasSubstr("bad argument #1 to 'Add' (Counter expected, got no value)"));
+    EXPECT_THAT(ErrorOf("local c = samples.Counter() c.nope = 1"), HasSubstr("no member 'nope' on Counter"));
+    EXPECT_THAT(ErrorOf("local g = engine.GameObject('g') g.transform = nil"),
+                HasSubstr("member 'transform' of GameObject is read-only"));
+}
+
+TEST_F(Class, SameObjectIsSameUserdata) {
+    auto* go = engine::GameObject::Create("hero");
+    auto counter = std::make_shared<Counter>(1);
+    env.SetGlobal("go", go);
+    env.SetGlobal("go2", go);
+    env.SetGlobal("c", counter);
+    env.SetGlobal("c2", counter);
+    Run(R"lua(
+        assert(rawequal(go, go2))
+        assert(rawequal(c, c2))
+        assert(rawequal(go.transform.gameObject, go))
+        assert(go.name == "hero")
+    )lua");
+    // Cached weakly: once Lua drops the userdata it is collected, and a new one comes next time.
+    Run("go, go2, c, c2 = nil, nil, nil, nil");
+    env.CollectGarbage();
+    EXPECT_EQ(counter.use_count(), 1);
+    env.SetGlobal("go", go);
+    Run("assert(go.name == 'hero')");
+}
+
+TEST_F(Class, ComponentComesBackAsItsDynamicClass) {
+    auto* go = engine::GameObject::Create("p");
+    auto* probe = go->AddComponent<samples::Probe>();
+    env.SetGlobal("asComponent", static_cast<engine::Component*>(probe));
+    env.SetGlobal("probe", probe);
+    Run(R"lua(
+        assert(rawequal(asComponent, probe))
+        probe:Hit()
+        asComponent:Hit()
+        assert(probe.hits == 2 and probe.enabled)
+        local made = samples.Probe(engine.GameObject("q"))
+        assert(made.gameObject.name == "q")
+    )lua");
+    EXPECT_EQ(probe->hits, 2);
+}
+
+TEST_F(Class, DestroyedObjectIsAClearErrorNotACrash) {
+    auto* go = engine::GameObject::Create("doomed");
+    env.SetGlobal("go", go);
+    env.SetGlobal("t", go->GetTransform());
+    engine::Object::DestroyImmediate(go);
+    EXPECT_THAT(ErrorOf("return go.name"), HasSubstr("attempt to use a destroyed GameObject"));
+    EXPECT_THAT(ErrorOf("go:SetActive(true)"), HasSubstr("attempt to use a destroyed GameObject"));
+    EXPECT_THAT(ErrorOf("engine.Object.Destroy(t)"), HasSubstr("attempt to use a destroyed Transform"));
+    Run(R"lua(
+        assert(engine.IsNull(go) and engine.IsNull(nil) and not engine.IsNull(engine.GameObject("x")))
+        assert(tostring(go) == "GameObject (destroyed)", tostring(go))
+    )lua");
+}
+
+TEST_F(Class, EveryEngineClassIsRegistered) {
+    for (const char* path : {"engine.Object", "engine.Component", "engine.Behaviour", "engine.GameObject",
+                             "engine.Transform", "engine.Time", "engine.Debug", "engine.Application",
+                             "engine.Vector2", "engine.Vector3", "engine.Vector2Int", "engine.Vector3Int",
+                             "engine.Color"})
+        EXPECT_NE(engine::lua::Registry::Get().FindByPath(path), nullptr) << path;
+    Run("assert(engine.LogType.Warning == 2 and engine.RuntimePlatform.Android == 0)");
+}
