@@ -1,0 +1,124 @@
+#include "VIror/Core/AssetManager/AssetUtil.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "VIror/Base/FileUtil.h"
+#include "VIror/Base/Log/XDebug.h"
+#include "VIror/Base/Stream/MemoryStream.h"
+#include "VIror/Core/AssetManager/AssetManager.h"
+#include "VIror/Core/AssetManager/AssetPath.h"
+#include "VIror/Core/AssetManager/ResourcesMgr.h"
+#include "engine/assets/TextAsset.h"
+
+namespace VIror {
+
+namespace {
+bool HasResourcesPrefix(const std::string& name) { return name.rfind(AssetUtil::ResourcesProtocol, 0) == 0; }
+
+std::string ResourceName(const std::string& name) {
+    return name.substr(std::char_traits<char>::length(AssetUtil::ResourcesProtocol));
+}
+
+// The text asset of a resource, copied before the resource is unloaded.
+template <class Result>
+std::optional<Result> ReadResource(const std::string& name) {
+    ResourcesMgr* resources = ResourcesMgr::Instance();
+    engine::Asset* asset = resources->LoadSync(ResourceName(name));
+    auto* text = dynamic_cast<engine::TextAsset*>(asset);
+    if (!text) return std::nullopt;
+    Result copy(text->GetBytes().begin(), text->GetBytes().end());
+    resources->Unload(text);
+    return copy;
+}
+
+bool IsSafeRelativePath(const std::string& relatePath) {
+    if (relatePath.empty() || FileUtil::IsFullPath(relatePath) || relatePath[0] == '\\' ||
+        relatePath.find(':') != std::string::npos)
+        return false;
+    std::string normal = relatePath;
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    for (const auto& part : std::filesystem::path(normal))
+        if (part == "..") return false;
+    return true;
+}
+}  // namespace
+
+template <class Result, class FromFile, class FromText>
+std::optional<Result> AssetUtil::LoadAsset(const std::string& name, bool searchPkgFirst, FromFile fromFile,
+                                           FromText fromText) {
+    CheckRawAssets(name);  // may copy the file into "raw/", where the search below finds it
+    AssetManager* manager = AssetManager::Instance();
+    const std::string file = manager->GetFullPath(name);
+    const bool fileFirst = !searchPkgFirst || FileUtil::IsFullPath(name);
+    if (fileFirst && FileUtil::IsFileExists(file))
+        if (std::optional<Result> bytes = fromFile(file)) return bytes;
+    std::optional<Result> result;
+    // Not retained: read on the spot. The handle unloads after its delay unless someone holds it.
+    if (AssetObject* handle = manager->LoadAsset(name, engine::AssetType::Text))
+        if (auto* text = handle->assetAs<engine::TextAsset>()) result = fromText(*text);
+    if (result || !searchPkgFirst) return result;
+    if (FileUtil::IsFileExists(file)) return fromFile(file);
+    return std::nullopt;
+}
+
+std::optional<AssetUtil::Bytes> AssetUtil::LoadAssetBytes(const std::string& _assetName, bool searchPkgFirst) {
+    return LoadAsset<Bytes>(
+        _assetName, searchPkgFirst, [](const std::string& file) { return FileUtil::GetFileBytes(file); },
+        [](const engine::TextAsset& text) { return Bytes(text.GetBytes().begin(), text.GetBytes().end()); });
+}
+
+std::optional<std::string> AssetUtil::LoadAssetString(const std::string& _assetName, bool searchPkgFirst) {
+    return LoadAsset<std::string>(
+        _assetName, searchPkgFirst,
+        [](const std::string& file) -> std::optional<std::string> { return FileUtil::GetFileText(file); },
+        [](const engine::TextAsset& text) { return text.GetText(); });
+}
+
+std::optional<AssetUtil::Bytes> AssetUtil::LoadFileBytes(const std::string& filename, bool searchPkgFirst) {
+    if (HasResourcesPrefix(filename)) return ReadResource<Bytes>(filename);
+    return LoadAssetBytes(filename, searchPkgFirst);
+}
+
+std::optional<std::string> AssetUtil::LoadFileString(const std::string& filename, bool searchPkgFirst) {
+    if (HasResourcesPrefix(filename)) return ReadResource<std::string>(filename);
+    return LoadAssetString(filename, searchPkgFirst);
+}
+
+std::shared_ptr<MemoryStream> AssetUtil::LoadAssetStream(const std::string& filename, bool searchPkgFirst) {
+    std::optional<Bytes> bytes = LoadFileBytes(filename, searchPkgFirst);
+    if (!bytes) return nullptr;
+    return std::make_shared<MemoryStream>(std::move(*bytes));
+}
+
+bool AssetUtil::CheckRawAssets(const std::string& relatePath) {
+    if (!AssetPath::RawPathEnable() || !ResourcesMgr::Instance()->IsRawResExist(relatePath)) return false;
+    if (FileUtil::IsFileExists(AssetPath::RawPath() + relatePath)) return true;
+    return CopyStreamingAsset(relatePath, AssetPath::RawPath());
+}
+
+bool AssetUtil::CopyStreamingAsset(const std::string& relatePath, const std::string& destFullPath) {
+    if (!IsSafeRelativePath(relatePath)) {
+        XDebug::LogError("CopyStreamingAsset refused path:{0}", relatePath);
+        return false;
+    }
+    // The package folder is a plain folder here, so the copy reads it directly.
+    std::optional<Bytes> bytes = FileUtil::GetFileBytes(AssetPath::StreamingAssetsPath() + relatePath);
+    if (!bytes) return false;
+    const std::string dest = FileUtil::CombinePath(destFullPath, relatePath);
+    const std::string temp = dest + ".copying";
+    if (!FileUtil::CreateFile(temp, *bytes)) {
+        FileUtil::DeleteFile(temp);
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, dest, error);
+    if (error) {
+        XDebug::LogError("CopyStreamingAsset rename failed path:{0} err:{1}", dest, error.message());
+        FileUtil::DeleteFile(temp);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace VIror
