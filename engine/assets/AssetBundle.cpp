@@ -1,10 +1,10 @@
 #include "engine/assets/AssetBundle.h"
 
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "engine/assets/AssetFactory.h"
@@ -29,12 +29,17 @@ private:
 namespace detail {
 
 std::string ReadBundleBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw Error("bundle '" + path + "': cannot open the file (no such file)");
+    if (!std::filesystem::is_regular_file(path, ec)) throw Error("bundle '" + path + "': cannot open the file (not a file)");
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw Error("bundle '" + path + "': cannot open the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw Error("bundle '" + path + "': read error");
-    return std::move(ss).str();
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw Error("bundle '" + path + "': read error");
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) throw Error("bundle '" + path + "': read error");
+    return bytes;
 }
 
 AssetBundle* AdoptBundle(BundleFile file, const std::string& nameForErrors) {

@@ -64,10 +64,11 @@ TEST_F(AssetBundle, LoadFailuresLogOneErrorNamingBundleAndFault) {
     ASSERT_NE(Bundle::LoadFromFile(goodPath), nullptr);
     struct Case {
         std::function<Bundle*()> load;
-        std::vector<const char*> fragments;
+        std::vector<std::string> fragments;
     };
     const Case cases[] = {
-        {[&] { return Bundle::LoadFromFile(dir.Str() + "/nothing"); }, {"nothing", "cannot open"}},
+        {[&] { return Bundle::LoadFromFile(dir.Str() + "/nothing"); }, {"nothing", "no such file"}},
+        {[&] { return Bundle::LoadFromFile(dir.Str()); }, {dir.Str(), "not a file"}},
         {[&] { return Bundle::LoadFromFile(damagedPath); }, {"damaged", "checksum mismatch for 'Assets/a.txt'"}},
         {[&] { return Bundle::LoadFromMemory("junk", "from-net"); }, {"from-net", "truncated header"}},
         {[&] { return Bundle::LoadFromFile(goodPath); }, {"ui/main", "already loaded"}},
@@ -76,7 +77,7 @@ TEST_F(AssetBundle, LoadFailuresLogOneErrorNamingBundleAndFault) {
         LogCapture log;
         EXPECT_EQ(c.load(), nullptr);
         ASSERT_EQ(log.Count(LogType::Error), 1u);
-        for (const char* f : c.fragments) EXPECT_THAT(log.Entries()[0].message, HasSubstr(f));
+        for (const std::string& f : c.fragments) EXPECT_THAT(log.Entries()[0].message, HasSubstr(f));
     }
     EXPECT_EQ(Bundle::GetAllLoadedAssetBundles().size(), 1u);
 }

@@ -41,6 +41,11 @@ TEST(BundleFile, Crc32IsTheStandardOne) {
     EXPECT_EQ(BundleFile::Crc32(""), 0u);
     EXPECT_EQ(BundleFile::Crc32("123456789"), 0xCBF43926u);
     EXPECT_EQ(BundleFile::Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+    std::string pattern;
+    for (int i = 0; i < 1000; ++i) pattern.push_back(static_cast<char>((i * 7 + 3) % 256));
+    EXPECT_EQ(BundleFile::Crc32(pattern), 0x17BC2A46u);
+    EXPECT_EQ(BundleFile::Crc32(std::string_view(pattern).substr(3)), 0xACDFEF91u) << "unaligned start";
+    EXPECT_EQ(BundleFile::Crc32(std::string_view(pattern).substr(5, 7)), 0xC07658C0u) << "short tail";
 }
 
 TEST(BundleFile, RoundTripKeepsOrderTypesAndBytes) {
