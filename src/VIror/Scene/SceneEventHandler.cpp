@@ -1,0 +1,55 @@
+#include "VIror/Scene/SceneEventHandler.h"
+
+#include "VIror/Scene/SceneContext.h"
+#include "VIror/Scene/SceneEvent.h"
+#include "engine/input/Input.h"
+
+namespace VIror {
+
+SceneEventHandler::SceneEventHandler() : _sceneInputEvent(std::make_unique<SceneInputEvent>()) {}
+
+void SceneEventHandler::UpdateInputEvent() {
+    const engine::Vector3 p = engine::Input::GetMousePosition();
+    _sceneInputEvent->screenPos = {p.x, p.y, 0};
+    _sceneInputEvent->preventCameraMove = false;
+    _sceneInputEvent->hasMoved = _hasMove;
+}
+
+void SceneEventHandler::Post(const char* key) { SceneContext::EventManager.DispatchEvent(key, _sceneInputEvent.get()); }
+
+void SceneEventHandler::OnTouchBegin() {
+    _hasMove = false;
+    UpdateInputEvent();
+    Post(SceneEvent::SceneTouchBegin);
+}
+
+void SceneEventHandler::OnTouchFirstMove() {
+    _hasMove = true;
+    UpdateInputEvent();
+    Post(SceneEvent::SceneTouchBeginMove);
+}
+
+bool SceneEventHandler::OnTouchMove() {
+    UpdateInputEvent();
+    Post(SceneEvent::SceneTouchMove);
+    return _sceneInputEvent->preventCameraMove;
+}
+
+void SceneEventHandler::OnTouchEnd() {
+    UpdateInputEvent();
+    Post(SceneEvent::SceneTouchEnd);
+}
+
+void SceneEventHandler::OnTouchCancel() {
+    UpdateInputEvent();
+    Post(SceneEvent::SceneTouchCancel);
+}
+
+void SceneEventHandler::OnTouchLongTouch() {
+    UpdateInputEvent();
+    Post(SceneEvent::SceneTouchLongTouch);
+}
+
+void SceneEventHandler::OnTouchMovePinch() { _hasMove = true; }
+
+}  // namespace VIror

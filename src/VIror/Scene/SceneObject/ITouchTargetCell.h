@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/math/Vector.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace VIror {
+
+// An object that can be touched by cell. Registered with a TilemapScene by the scripts, which
+// orders cell targets by position only (the sort index is offered for the scripts).
+class ITouchTargetCell {
+public:
+    virtual ~ITouchTargetCell() = default;
+    virtual bool GetTouchTargetCell(engine::Vector3Int cellpos, int mask) = 0;
+    virtual int GetTouchTargetCellSortIndex() = 0;
+    virtual engine::GameObject* gameObject() const = 0;
+};
+
+}  // namespace VIror

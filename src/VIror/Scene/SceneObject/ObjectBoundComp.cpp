@@ -1,0 +1,19 @@
+#include "VIror/Scene/SceneObject/ObjectBoundComp.h"
+
+#include "VIror/Scene/SceneContext.h"
+#include "VIror/Scene/SceneTouchMask.h"
+#include "VIror/Scene/TilemapScene.h"
+#include "engine/physics2d/Collider2D.h"
+
+namespace VIror {
+
+void ObjectBoundComp::OnEnable() { _currentScene = SceneContext::GetCurrentTilemapScene(); }
+void ObjectBoundComp::OnDisable() { _currentScene.Reset(); }
+
+bool ObjectBoundComp::GetTouchTarget(engine::Vector3 worldPos, int mask) {
+    if (!_currentScene || !SceneTouchMask::TouchMaskMatch(_mask, mask)) return false;
+    auto* collider = GetGameObject()->GetComponent<engine::Collider2D>();
+    return collider && collider->OverlapPoint(worldPos.XY());
+}
+
+}  // namespace VIror

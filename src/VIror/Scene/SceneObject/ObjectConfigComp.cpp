@@ -1,0 +1,1 @@
+#include "VIror/Scene/SceneObject/ObjectConfigComp.h"

@@ -1,0 +1,377 @@
+#include "VIror/Scene/TilemapScene.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "VIror/Base/Log/XDebug.h"
+#include "VIror/Base/Stream/XBinaryReader.h"
+#include "VIror/Core/AStart/AstartFinder.h"
+#include "VIror/Scene/AStart/SceneBlock.h"
+#include "VIror/Scene/SceneCamera.h"
+#include "VIror/Scene/SceneContext.h"
+#include "VIror/Scene/SceneEventHandler.h"
+#include "VIror/Scene/SceneObject/ITouchTarget.h"
+#include "VIror/Scene/SceneObject/ITouchTargetCell.h"
+#include "VIror/Scene/SceneObject/SceneObjectComp.h"
+#include "XGame/GameContext.h"
+#include "XGame/Util/TilemapUtil.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/render/Camera.h"
+#include "engine/tilemap/Grid.h"
+#include "engine/tilemap/Tilemap.h"
+#include "engine/tilemap/TilemapRenderer.h"
+
+namespace VIror {
+
+namespace {
+
+template <class Entry, class Target>
+bool Listed(const std::vector<Entry>& list, Target* target) {
+    return std::any_of(list.begin(), list.end(), [&](const Entry& e) { return e.target == target; });
+}
+
+template <class Entry>
+bool Alive(const Entry& e) {
+    return !e.weak || e.life;
+}
+
+float LocalY(engine::GameObject* go) { return go ? go->GetTransform()->GetLocalPosition().y : 0.0f; }
+
+}  // namespace
+
+TilemapScene::TilemapScene() : _eventHandler(std::make_unique<SceneEventHandler>()) {}
+TilemapScene::~TilemapScene() = default;
+
+void TilemapScene::SetGridField(engine::Grid* grid) { _grid = grid; }
+void TilemapScene::SetSceneData(engine::TextAsset* data) { _sceneData = data; }
+void TilemapScene::SetSceneCameraField(SceneCamera* camera) { _sceneCamera = camera; }
+SceneCamera* TilemapScene::GetSceneCamera() const { return _sceneCamera.Get(); }
+engine::Grid* TilemapScene::GetGrid() const { return _grid.Get(); }
+
+void TilemapScene::SetEventHandler(std::unique_ptr<SceneEventHandler> handler) {
+    if (handler) _eventHandler = std::move(handler);
+}
+
+void TilemapScene::Awake() {
+    _dynamicRootNode = engine::GameObject::Create("Dynamic", GetTransform());
+    _aFinder = std::make_shared<AstartFinder>();
+    if (_sceneData) LoadSceneData();
+}
+
+bool TilemapScene::CheckBlockRecord(const std::string& bytes, size_t offset, std::string& why) {
+    if (offset > bytes.size() || bytes.size() - offset < 16) {
+        why = "the record is shorter than its 16-byte head";
+        return false;
+    }
+    auto readInt = [&](size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset + at);
+        uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+                     static_cast<uint32_t>(p[3]) << 24;
+        int32_t s;
+        std::memcpy(&s, &v, sizeof s);
+        return s;
+    };
+    const int32_t sizeX = readInt(8), sizeY = readInt(12);
+    if (sizeX < 0 || sizeY < 0) {
+        why = "negative size " + std::to_string(sizeX) + " x " + std::to_string(sizeY);
+        return false;
+    }
+    const int64_t cells = static_cast<int64_t>(sizeX) * sizeY;
+    if (cells > std::numeric_limits<int32_t>::max()) {
+        why = "size " + std::to_string(sizeX) + " x " + std::to_string(sizeY) + " overflows";
+        return false;
+    }
+    if (static_cast<uint64_t>(cells) > bytes.size() - offset - 16) {
+        why = "the record holds " + std::to_string(bytes.size() - offset - 16) + " of its " + std::to_string(cells) +
+              " cells";
+        return false;
+    }
+    return true;
+}
+
+void TilemapScene::LoadSceneData() {
+    engine::TextAsset* data = _sceneData.Get();
+    if (!data) return;
+    const std::string& bytes = data->GetBytes();
+    std::string why;
+    if (!CheckBlockRecord(bytes, 0, why)) {
+        XDebug::LogError("LoadSceneData {0}: {1}", data->GetAssetPath(), why);
+        return;
+    }
+    auto block = std::make_shared<SceneBlock>();
+    XBinaryReader reader(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    reader.SetLittleEndian(true);
+    try {
+        block->LoadBlock(reader);
+    } catch (...) {
+        reader.Close();
+        throw;
+    }
+    reader.Close();
+    _sceneBlock = block;
+    const engine::Vector3Int size = _sceneBlock->GetSize();
+    _aFinder->LoadData(size.x, size.y, _sceneBlock->GetBlockData());
+}
+
+void TilemapScene::OnDestroy() {
+    _touchTargetList.clear();
+    _touchTargetCellList.clear();
+    _walkableObjectList.clear();
+    if (_sceneBlock) {
+        _sceneBlock->Unload();
+        _sceneBlock.reset();
+    }
+    _aFinder.reset();
+}
+
+void TilemapScene::OnEnable() {
+    TilemapScene* other = SceneContext::CurrentTilemapSceneRaw.Get();
+    if (other && other != this) {
+        // A scene without a camera has nothing to hide.
+        if (SceneCamera* cam = other->GetSceneCamera()) cam->GetGameObject()->SetActive(false);
+    }
+    SceneContext::TempCacheScene.Reset();
+    SceneContext::CurrentTilemapSceneRaw = this;
+    if (engine::Camera* def = GameContext::DefaultCamera.Get()) def->GetGameObject()->SetActive(false);
+    if (SceneCamera* cam = GetSceneCamera()) {
+        cam->GetGameObject()->SetActive(true);
+        OnSetInputEvent(true);
+    }
+    if (SceneContext::OnSceneActive.HasListeners()) SceneContext::OnSceneActive.Invoke();
+}
+
+void TilemapScene::OnDisable() {
+    SceneContext::TempCacheScene.Reset();
+    if (SceneCamera* cam = GetSceneCamera()) {
+        cam->GetGameObject()->SetActive(false);
+        OnSetInputEvent(false);
+    }
+    if (SceneContext::CurrentTilemapSceneRaw.Get() == this) {
+        SceneContext::CurrentTilemapSceneRaw.Reset();
+        if (engine::Camera* def = GameContext::DefaultCamera.Get()) def->GetGameObject()->SetActive(true);
+    }
+    if (SceneContext::OnSceneDeactive.HasListeners()) SceneContext::OnSceneDeactive.Invoke();
+}
+
+void TilemapScene::OnSetInputEvent(bool enable) {
+    if (enable) {
+        SceneCamera* cam = GetSceneCamera();
+        SceneEventHandler* h = _eventHandler.get();
+        if (!cam || !h) return;
+        if (m_boundHandler) OnSetInputEvent(false);
+        cam->OnTouchBegin.Add(h, &SceneEventHandler::OnTouchBegin);
+        cam->OnTouchEnd.Add(h, &SceneEventHandler::OnTouchEnd);
+        cam->OnTouchCancel.Add(h, &SceneEventHandler::OnTouchCancel);
+        cam->OnTouchFirstMove.Add(h, &SceneEventHandler::OnTouchFirstMove);
+        cam->OnTouchMove.Add(h, &SceneEventHandler::OnTouchMove);
+        cam->OnTouchLongTouch.Add(h, &SceneEventHandler::OnTouchLongTouch);
+        cam->OnTouchMovePinch.Add(h, &SceneEventHandler::OnTouchMovePinch);
+        m_boundHandler = h;
+        m_boundCamera = cam;
+        return;
+    }
+    SceneCamera* cam = m_boundCamera.Get();
+    SceneEventHandler* h = m_boundHandler;
+    m_boundHandler = nullptr;
+    m_boundCamera.Reset();
+    if (!cam || !h) return;
+    cam->OnTouchBegin.Remove(h, &SceneEventHandler::OnTouchBegin);
+    cam->OnTouchEnd.Remove(h, &SceneEventHandler::OnTouchEnd);
+    cam->OnTouchCancel.Remove(h, &SceneEventHandler::OnTouchCancel);
+    cam->OnTouchFirstMove.Remove(h, &SceneEventHandler::OnTouchFirstMove);
+    cam->OnTouchMove.Remove(h, &SceneEventHandler::OnTouchMove);
+    cam->OnTouchLongTouch.Remove(h, &SceneEventHandler::OnTouchLongTouch);
+    cam->OnTouchMovePinch.Remove(h, &SceneEventHandler::OnTouchMovePinch);
+}
+
+engine::Tilemap* TilemapScene::GetTilemap(const std::string& name) const {
+    engine::Grid* grid = GetGrid();
+    if (!grid) return nullptr;
+    engine::Transform* child = grid->GetTransform()->Find(name);
+    return child ? child->GetGameObject()->GetComponent<engine::Tilemap>() : nullptr;
+}
+
+engine::TilemapRenderer* TilemapScene::GetTilemapRenderer(const std::string& name) const {
+    engine::Grid* grid = GetGrid();
+    if (!grid) return nullptr;
+    engine::Transform* child = grid->GetTransform()->Find(name);
+    return child ? child->GetGameObject()->GetComponent<engine::TilemapRenderer>() : nullptr;
+}
+
+engine::Tilemap* TilemapScene::NewTilemap(const std::string& name, int sortLayerId, int sortOrder) {
+    engine::Grid* grid = GetGrid();
+    if (!grid) {
+        XDebug::LogError("NewTilemap grid==null name:{0}", name);
+        return nullptr;
+    }
+    engine::Tilemap* map = GetTilemap(name);
+    engine::TilemapRenderer* renderer = nullptr;
+    if (map) {
+        renderer = map->GetGameObject()->GetComponent<engine::TilemapRenderer>();
+        if (!renderer) renderer = map->GetGameObject()->AddComponent<engine::TilemapRenderer>();
+    } else {
+        // A run-time layer: made at the grid's origin, part of no scene document.
+        auto* go = engine::GameObject::Create(name, grid->GetTransform());
+        map = go->AddComponent<engine::Tilemap>();
+        renderer = go->AddComponent<engine::TilemapRenderer>();
+    }
+    renderer->SetSortingLayerID(sortLayerId);
+    renderer->SetSortingOrder(sortOrder);
+    renderer->SetSortOrder(engine::TilemapRenderer::SortOrder::TopRight);
+    return map;
+}
+
+void TilemapScene::SetTiles(const std::string& name, const std::vector<engine::Vector3Int>& cells,
+                            engine::TileBase* tile) {
+    engine::Tilemap* map = GetTilemap(name);
+    if (!map) {
+        XDebug::LogError("SetTiles tilemap==null name:{0}", name);
+        return;
+    }
+    TilemapUtil::SetTiles(map, cells, tile);
+}
+
+void TilemapScene::AddTouchTarget(ITouchTarget* target) {
+    if (!target || Listed(_touchTargetList, target)) return;
+    auto* object = dynamic_cast<engine::Object*>(target);
+    _touchTargetList.push_back({target, engine::Ref<engine::Object>(object), object != nullptr});
+    _touchListDirty = true;
+}
+
+void TilemapScene::RemoveTouchTarget(ITouchTarget* target) {
+    std::erase_if(_touchTargetList, [&](const PointEntry& e) { return e.target == target; });
+    _touchListDirty = true;
+}
+
+void TilemapScene::AddTouchTargetCell(ITouchTargetCell* target) {
+    if (!target || Listed(_touchTargetCellList, target)) return;
+    auto* object = dynamic_cast<engine::Object*>(target);
+    _touchTargetCellList.push_back({target, engine::Ref<engine::Object>(object), object != nullptr});
+    _touchCellListDirty = true;
+}
+
+void TilemapScene::RemoveTouchTargetCell(ITouchTargetCell* target) {
+    std::erase_if(_touchTargetCellList, [&](const CellEntry& e) { return e.target == target; });
+    _touchCellListDirty = true;
+}
+
+engine::GameObject* TilemapScene::GetScreenTarget(engine::Vector3 screenPos, int mask) {
+    const engine::Vector3 world = ScreenToWorld(screenPos);
+    if (engine::GameObject* hit = GetTouchTarget(world, mask)) return hit;
+    return GetTouchTargetByCell(WorldToCell(world), mask);
+}
+
+engine::GameObject* TilemapScene::GetTouchTarget(engine::Vector3 wolrdPos, int mask) {
+    if (_touchListDirty) {
+        _touchListDirty = false;
+        std::erase_if(_touchTargetList, [](const PointEntry& e) { return !Alive(e); });
+        // Stable: targets equal on both keys keep their registration order, so a hit is repeatable.
+        std::stable_sort(_touchTargetList.begin(), _touchTargetList.end(), [](const PointEntry& a, const PointEntry& b) {
+            const int ia = a.target->GetTouchTargetSortIndex(), ib = b.target->GetTouchTargetSortIndex();
+            if (ia != ib) return ia < ib;
+            return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
+        });
+    }
+    const auto list = _touchTargetList;  // a target's hit test may change the registry
+    for (const PointEntry& e : list)
+        if (Alive(e) && e.target->GetTouchTarget(wolrdPos, mask)) return e.target->gameObject();
+    return nullptr;
+}
+
+engine::GameObject* TilemapScene::GetTouchTargetByCell(engine::Vector3Int cellpos, int mask) {
+    if (_touchCellListDirty) {
+        _touchCellListDirty = false;
+        std::erase_if(_touchTargetCellList, [](const CellEntry& e) { return !Alive(e); });
+        std::stable_sort(_touchTargetCellList.begin(), _touchTargetCellList.end(),
+                         [](const CellEntry& a, const CellEntry& b) {
+                             return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
+                         });
+    }
+    const auto list = _touchTargetCellList;
+    for (const CellEntry& e : list)
+        if (Alive(e) && e.target->GetTouchTargetCell(cellpos, mask)) return e.target->gameObject();
+    return nullptr;
+}
+
+void TilemapScene::AddWalkableObject(SceneObjectComp* obj) {
+    if (!obj) return;
+    if (!obj->GetIsWalkable()) XDebug::LogError("AddWalkableObject obj.IsWalkable == false");
+    if (IsWalkableListed(obj)) return;
+    _walkableObjectList.emplace_back(obj);
+}
+
+void TilemapScene::RemoveWalkableObject(SceneObjectComp* obj) {
+    std::erase_if(_walkableObjectList, [&](const engine::Ref<SceneObjectComp>& r) { return !r || r.Get() == obj; });
+}
+
+bool TilemapScene::IsWalkableListed(const SceneObjectComp* obj) const {
+    return std::any_of(_walkableObjectList.begin(), _walkableObjectList.end(),
+                       [&](const engine::Ref<SceneObjectComp>& r) { return r && r.Get() == obj; });
+}
+
+SceneObjectComp* TilemapScene::GetWalkableObject(engine::Vector3Int pos) const {
+    for (const auto& r : _walkableObjectList)
+        if (SceneObjectComp* o = r.Get(); o && o->GetCellBounds().Contains(pos)) return o;
+    return nullptr;
+}
+
+// Conversions. Without a grid, grid-local is world and no cell math applies (all answers zero).
+engine::Vector3 TilemapScene::CellToLocal(engine::Vector3Int p) const {
+    const engine::Grid* g = GetGrid();
+    return g ? g->CellToLocal(p) : engine::Vector3{};
+}
+
+engine::Vector3 TilemapScene::CellToLocalCenter(engine::Vector3Int p) const {
+    engine::Vector3 c = GetCellCenterLocal(p);
+    c.z = 0;
+    return c;
+}
+
+engine::Vector3 TilemapScene::GetCellCenterLocal(engine::Vector3Int p) const {
+    const engine::Grid* g = GetGrid();
+    return g ? g->GetCellCenterLocal(p) : engine::Vector3{};
+}
+
+engine::Vector3 TilemapScene::GetCellCenterWorld(engine::Vector3Int p) const { return LocalToWorld(GetCellCenterLocal(p)); }
+
+engine::Vector3Int TilemapScene::LocalToCell(engine::Vector3 p) const {
+    const engine::Grid* g = GetGrid();
+    return g ? g->LocalToCell(p) : engine::Vector3Int{};
+}
+
+engine::Vector3 TilemapScene::LocalToWorld(engine::Vector3 p) const {
+    const engine::Grid* g = GetGrid();
+    return g ? g->LocalToWorld(p) : p;
+}
+
+engine::Vector3 TilemapScene::WorldToLocal(engine::Vector3 p) const {
+    const engine::Grid* g = GetGrid();
+    return g ? g->WorldToLocal(p) : p;
+}
+
+engine::Vector3Int TilemapScene::WorldToCell(engine::Vector3 p) const { return LocalToCell(WorldToLocal(p)); }
+
+engine::Vector3 TilemapScene::CellToWorld(engine::Vector3Int p) const { return LocalToWorld(CellToLocal(p)); }
+
+engine::Vector3 TilemapScene::CellToScreen(engine::Vector3Int p) const { return WorldToScreen(CellToWorld(p)); }
+
+engine::Vector3 TilemapScene::WorldToScreen(engine::Vector3 p) const {
+    SceneCamera* sc = GetSceneCamera();
+    engine::Camera* cam = sc ? sc->GetCamera() : nullptr;
+    return cam ? cam->WorldToScreenPoint(p) : engine::Vector3{};
+}
+
+engine::Vector3 TilemapScene::ScreenToWorld(engine::Vector3 p) const {
+    SceneCamera* sc = GetSceneCamera();
+    engine::Camera* cam = sc ? sc->GetCamera() : nullptr;
+    engine::Vector3 w = cam ? cam->ScreenToWorldPoint(p) : engine::Vector3{};
+    w.z = 0;
+    return w;
+}
+
+engine::Vector3Int TilemapScene::ScreenToCell(engine::Vector3 p) const { return WorldToCell(ScreenToWorld(p)); }
+
+engine::Vector3 TilemapScene::ScreenToLocal(engine::Vector3 p) const { return WorldToLocal(ScreenToWorld(p)); }
+
+}  // namespace VIror

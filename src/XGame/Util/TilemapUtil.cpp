@@ -1,0 +1,14 @@
+#include "XGame/Util/TilemapUtil.h"
+
+#include "engine/tilemap/Tilemap.h"
+
+namespace VIror {
+
+void TilemapUtil::SetTiles(engine::Tilemap* tilemap, const std::vector<engine::Vector3Int>& posList,
+                           engine::TileBase* tile) {
+    if (!tilemap || posList.empty()) return;
+    const std::vector<engine::TileBase*> tiles(posList.size(), tile);
+    tilemap->SetTiles(posList, tiles);
+}
+
+}  // namespace VIror
