@@ -1,0 +1,312 @@
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "VIror/Core/AStart/AstartFinder.h"
+#include "VIror/Scene/AStart/SceneBlock.h"
+#include "VIror/Scene/SceneEvent.h"
+#include "VIror/Scene/SceneEventHandler.h"
+#include "VIror/Scene/SceneObject/ITouchTarget.h"
+#include "VIror/Scene/SceneObject/ITouchTargetCell.h"
+#include "VIror/Scene/SceneObject/SceneObjectComp.h"
+#include "VIror/Scene/SceneTouchMask.h"
+#include "common/ExpectNear.h"
+#include "common/SceneFixture.h"
+#include "engine/core/Debug.h"
+#include "engine/tilemap/Tile.h"
+#include "engine/tilemap/Tilemap.h"
+#include "engine/tilemap/TilemapRenderer.h"
+
+using engine::Vector3;
+using engine::Vector3Int;
+using testing_support::ExpectNear;
+
+namespace {
+
+// A block record: start, size, then the cells.
+std::string BlockRecord(int startX, int startY, int sizeX, int sizeY, size_t cells) {
+    std::string out(16 + cells, '\0');
+    const int32_t head[4] = {startX, startY, sizeX, sizeY};
+    std::memcpy(out.data(), head, sizeof head);  // little-endian host
+    for (size_t i = 0; i < cells; ++i) out[16 + i] = static_cast<char>(i % 3);
+    return out;
+}
+
+// A point target that is no engine object: hit wherever its flag says.
+struct PlainPointTarget : VIror::ITouchTarget {
+    engine::GameObject* go;
+    int sortIndex;
+    bool hit = true;
+    int asked = 0;
+    PlainPointTarget(engine::GameObject* g, int s) : go(g), sortIndex(s) {}
+    bool GetTouchTarget(Vector3, int) override {
+        ++asked;
+        return hit;
+    }
+    int GetTouchTargetSortIndex() override { return sortIndex; }
+    engine::GameObject* gameObject() const override { return go; }
+};
+
+struct PlainCellTarget : VIror::ITouchTargetCell {
+    engine::GameObject* go;
+    Vector3Int cell;
+    PlainCellTarget(engine::GameObject* g, Vector3Int c) : go(g), cell(c) {}
+    bool GetTouchTargetCell(Vector3Int c, int) override { return c == cell; }
+    int GetTouchTargetCellSortIndex() override { return 0; }
+    engine::GameObject* gameObject() const override { return go; }
+};
+
+engine::GameObject* At(const char* name, float localY) {
+    auto* go = engine::GameObject::Create(name);
+    go->GetTransform()->SetLocalPosition({0, localY, 0});
+    return go;
+}
+
+}  // namespace
+
+class TilemapScene : public testing_support::SceneTest {};
+
+TEST_F(TilemapScene, CreationMakesDynamicRootFinderAndBlock) {
+    const std::string data = BlockRecord(-2, 3, 4, 2, 8);
+    auto* scene = MakeScene("Town", true, &data);
+    ASSERT_NE(scene->GetDynamicRoot(), nullptr);
+    EXPECT_EQ(scene->GetDynamicRoot()->GetName(), "Dynamic");
+    EXPECT_EQ(scene->GetDynamicRoot()->GetTransform()->GetParent(), scene->GetTransform());
+    ASSERT_NE(scene->GetSceneBlock(), nullptr);
+    EXPECT_EQ(scene->GetSceneBlock()->GetSize(), (Vector3Int{4, 2, 0}));
+    EXPECT_EQ(scene->GetSceneBlock()->GetStartPosition(), (Vector3Int{-2, 3, 0}));
+    ASSERT_NE(scene->GetAstartFinder(), nullptr);
+    // The finder keeps the block's layer itself: edits of the block are seen by searches.
+    EXPECT_EQ(scene->GetAstartFinder()->GetLayer(), scene->GetSceneBlock()->GetBlockData());
+
+    auto* bare = MakeScene("Bare");
+    EXPECT_EQ(bare->GetSceneBlock(), nullptr);
+    EXPECT_EQ(bare->GetAstartFinder()->GetLayer(), nullptr);
+}
+
+struct DamagedRecord {
+    const char* name;
+    std::string bytes;
+};
+class TilemapSceneDamagedData : public testing_support::SceneTest,
+                                public ::testing::WithParamInterface<DamagedRecord> {};
+TEST_P(TilemapSceneDamagedData, LeavesNoBlockNoGridAndOneError) {
+    engine::LogCapture log;
+    auto* scene = MakeScene("Town", true, &GetParam().bytes);
+    EXPECT_EQ(scene->GetSceneBlock(), nullptr);
+    EXPECT_EQ(scene->GetAstartFinder()->GetLayer(), nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
+    EXPECT_TRUE(log.Contains("Assets/Scenes/Town.bytes"));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TilemapSceneDamagedData,
+    ::testing::Values(DamagedRecord{"ShortHead", std::string(10, '\0')},
+                      DamagedRecord{"ShortCells", BlockRecord(0, 0, 4, 4, 15)},
+                      DamagedRecord{"NegativeSize", BlockRecord(0, 0, -4, -4, 16)},
+                      DamagedRecord{"OneNegativeSize", BlockRecord(0, 0, -4, 4, 16)},
+                      DamagedRecord{"OverflowingSize", BlockRecord(0, 0, 0x10000, 0x10000, 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TilemapScene, CellSpaceConversions) {
+    auto* scene = MakeScene("Town");
+    ExpectNear(scene->CellToLocalCenter({0, 0, 0}), {0, 0.25f, 0});
+    EXPECT_EQ(scene->LocalToCell({0.2f, 0.24f, 0}), (Vector3Int{0, 0, 0}));
+    EXPECT_EQ(scene->LocalToCell({0.49f, 0.24f, 0}), (Vector3Int{0, -1, 0}));
+    EXPECT_EQ(scene->LocalToCell({0, -0.01f, 0}), (Vector3Int{-1, -1, 0}));
+    scene->GetGrid()->GetTransform()->SetPosition({10, 0, 0});
+    ExpectNear(scene->CellToWorld({1, 1, 0}), {10, 0.5f, 0});
+    ExpectNear(scene->GetCellCenterWorld({1, 1, 0}), {10, 0.75f, 0});
+    EXPECT_EQ(scene->WorldToCell({10, 0.6f, 0}), (Vector3Int{1, 1, 0}));
+    // Screen and back through the scene camera; the screen centre is the camera's point.
+    Frames(1);
+    const Vector3 camPos = scene->GetSceneCamera()->GetCamera()->GetTransform()->GetPosition();
+    ExpectNear(scene->ScreenToWorld({400, 300, 0}), {camPos.x, camPos.y, 0});
+    for (Vector3Int c : {Vector3Int{0, 0, 0}, Vector3Int{3, -2, 0}, Vector3Int{-4, 5, 0}}) {
+        const Vector3 screen = scene->WorldToScreen(scene->GetCellCenterWorld(c));
+        EXPECT_EQ(scene->ScreenToCell(screen), c);
+        ExpectNear(scene->ScreenToLocal(screen), scene->GetCellCenterLocal(c), 1e-3f);
+    }
+    ExpectNear(scene->CellToScreen({0, 0, 0}), scene->WorldToScreen(scene->CellToWorld({0, 0, 0})));
+}
+
+TEST_F(TilemapScene, TilemapsByPathNewTilemapAndSetTiles) {
+    auto* scene = MakeScene("Town");
+    auto* layers = engine::GameObject::Create("Layers", scene->GetGrid()->GetTransform());
+    auto* ground = engine::GameObject::Create("Ground", layers->GetTransform())->AddComponent<engine::Tilemap>();
+    ground->GetGameObject()->AddComponent<engine::TilemapRenderer>();
+    EXPECT_EQ(scene->GetTilemap("Layers/Ground"), ground);
+    EXPECT_EQ(scene->GetTilemap("Layers"), nullptr);  // no tilemap on it
+    EXPECT_EQ(scene->GetTilemap("Nope"), nullptr);
+    EXPECT_EQ(scene->GetTilemapRenderer("Nope"), nullptr);
+
+    auto* road = scene->NewTilemap("Road", 3, 7);
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->GetTransform()->GetParent(), scene->GetGrid()->GetTransform());
+    EXPECT_EQ(scene->NewTilemap("Road", 4, 8), road);  // existing: the sorting values are re-applied
+    auto* renderer = scene->GetTilemapRenderer("Road");
+    EXPECT_EQ(renderer->GetSortingLayerID(), 4);
+    EXPECT_EQ(renderer->GetSortingOrder(), 8);
+    EXPECT_EQ(renderer->GetSortOrder(), engine::TilemapRenderer::SortOrder::TopRight);
+    EXPECT_EQ(scene->NewTilemap("Layers/Ground", 1, 1), ground);
+
+    engine::Tile tile;
+    scene->SetTiles("Road", {{1, 1, 0}, {2, 1, 0}}, &tile);
+    EXPECT_EQ(road->GetTile({2, 1, 0}), &tile);
+    scene->SetTiles("Road", {{1, 1, 0}}, nullptr);
+    EXPECT_EQ(road->GetTile({1, 1, 0}), nullptr);
+    engine::LogCapture log;
+    scene->SetTiles("Missing", {{1, 1, 0}}, &tile);
+    EXPECT_TRUE(log.Contains("SetTiles tilemap==null name:Missing"));
+}
+
+TEST_F(TilemapScene, PointTargetsBeforeCellTargetsSortedStably) {
+    auto* scene = MakeScene("Town");
+    Frames(1);
+    auto* lowGo = At("low", -1);
+    auto* highGo = At("high", 5);
+    auto* firstGo = At("first", 2);
+    auto* secondGo = At("second", 2);
+    PlainPointTarget high(highGo, 0), low(lowGo, 0), later(At("later", -9), 3);
+    scene->AddTouchTarget(&later);
+    scene->AddTouchTarget(&high);
+    scene->AddTouchTarget(&low);
+    scene->AddTouchTarget(&low);  // listed once
+    EXPECT_EQ(scene->GetScreenTarget({400, 300, 0}, -1), lowGo);  // equal index: lower y first
+    EXPECT_EQ(low.asked, 1);
+
+    // Equal on both keys: registration order decides, every time.
+    PlainPointTarget first(firstGo, -1), second(secondGo, -1);
+    scene->AddTouchTarget(&first);
+    scene->AddTouchTarget(&second);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene->GetTouchTarget({0, 0, 0}, -1), firstGo);
+    scene->RemoveTouchTarget(&first);
+    EXPECT_EQ(scene->GetTouchTarget({0, 0, 0}, -1), secondGo);
+
+    // No point target hit: the cell registry answers for the cell under the point.
+    for (PlainPointTarget* t : {&high, &low, &later, &second}) t->hit = false;
+    auto* cellGo = At("cell", 0);
+    PlainCellTarget cellTarget(cellGo, scene->ScreenToCell({400, 300, 0}));
+    scene->AddTouchTargetCell(&cellTarget);
+    EXPECT_EQ(scene->GetScreenTarget({400, 300, 0}, -1), cellGo);
+    high.hit = true;
+    EXPECT_EQ(scene->GetScreenTarget({400, 300, 0}, -1), highGo);
+    scene->RemoveTouchTargetCell(&cellTarget);
+    high.hit = false;
+    EXPECT_EQ(scene->GetScreenTarget({400, 300, 0}, -1), nullptr);
+}
+
+namespace {
+struct ComponentTarget : engine::Behaviour, VIror::ITouchTarget {
+    bool GetTouchTarget(Vector3, int) override { return true; }
+    int GetTouchTargetSortIndex() override { return 0; }
+    engine::GameObject* gameObject() const override { return GetGameObject(); }
+};
+}  // namespace
+
+TEST_F(TilemapScene, DestroyedComponentTargetDropsOut) {
+    auto* scene = MakeScene("Town");
+    auto* a = engine::GameObject::Create("a")->AddComponent<ComponentTarget>();
+    auto* bGo = engine::GameObject::Create("b");
+    auto* b = bGo->AddComponent<ComponentTarget>();
+    scene->AddTouchTarget(a);
+    scene->AddTouchTarget(b);
+    EXPECT_EQ(scene->GetTouchTarget({}, -1), a->GetGameObject());
+    engine::Object::DestroyImmediate(a->GetGameObject());
+    EXPECT_EQ(scene->GetTouchTarget({}, -1), bGo);
+}
+
+TEST_F(TilemapScene, WalkableObjectsInOrderOfAddition) {
+    auto* scene = MakeScene("Town");
+    auto make = [&](Vector3Int pos, Vector3Int size, bool walkable) {
+        auto* go = engine::GameObject::Create("obj");
+        go->SetActive(false);
+        auto* o = go->AddComponent<VIror::SceneObjectComp>();
+        o->SetCellPos(pos);
+        o->SetCellSize(size);
+        o->SetIsWalkable(walkable);
+        return o;
+    };
+    auto* a = make({0, 0, 0}, {2, 2, 1}, true);
+    auto* b = make({1, 1, 0}, {2, 2, 1}, true);
+    a->GetGameObject()->SetActive(true);
+    b->GetGameObject()->SetActive(true);
+    EXPECT_EQ(scene->GetWalkableObject({1, 1, 0}), a);
+    EXPECT_EQ(scene->GetWalkableObject({2, 2, 0}), b);
+    EXPECT_EQ(scene->GetWalkableObject({3, 3, 0}), nullptr);
+    scene->AddWalkableObject(a);  // listed once
+    scene->RemoveWalkableObject(a);
+    EXPECT_EQ(scene->GetWalkableObject({1, 1, 0}), b);
+    auto* c = make({5, 5, 0}, {1, 1, 1}, false);
+    engine::LogCapture log;
+    scene->AddWalkableObject(c);
+    EXPECT_TRUE(log.Contains("AddWalkableObject obj.IsWalkable == false"));
+    EXPECT_FALSE(c->GetGameObject()->IsActiveSelf());
+    EXPECT_EQ(scene->GetWalkableObject({5, 5, 0}), nullptr);  // not active: its bounds are still unset
+    EXPECT_TRUE(scene->IsWalkableListed(c));
+}
+
+TEST_F(TilemapScene, EnablingTwoScenesSwitchesCamerasAndFiresActivation) {
+    int active = 0, inactive = 0;
+    VIror::SceneContext::OnSceneActive.Add([&] { ++active; });
+    VIror::SceneContext::OnSceneDeactive.Add([&] { ++inactive; });
+    auto* defaultCamGo = engine::GameObject::Create("Default");
+    VIror::GameContext::DefaultCamera = defaultCamGo->AddComponent<engine::Camera>();
+
+    auto* a = MakeScene("A");
+    EXPECT_EQ(VIror::SceneContext::CurrentTilemapSceneRaw.Get(), a);
+    EXPECT_FALSE(defaultCamGo->IsActiveSelf());
+    active = 0;
+    auto* b = MakeScene("B");
+    EXPECT_EQ(active, 1);
+    EXPECT_EQ(VIror::SceneContext::CurrentTilemapSceneRaw.Get(), b);
+    EXPECT_FALSE(a->GetSceneCamera()->GetGameObject()->IsActiveSelf());
+    EXPECT_TRUE(b->GetSceneCamera()->GetGameObject()->IsActiveSelf());
+    EXPECT_TRUE(a->IsActiveAndEnabled());  // the first scene stays enabled
+
+    b->SetEnabled(false);
+    EXPECT_EQ(inactive, 1);
+    EXPECT_EQ(VIror::SceneContext::CurrentTilemapSceneRaw.Get(), nullptr);
+    EXPECT_FALSE(a->GetSceneCamera()->GetGameObject()->IsActiveSelf());
+    EXPECT_FALSE(b->GetSceneCamera()->GetGameObject()->IsActiveSelf());
+    EXPECT_TRUE(defaultCamGo->IsActiveSelf());
+    // In game mode the current scene falls back to the search, which finds A.
+    EXPECT_EQ(VIror::SceneContext::GetCurrentTilemapScene(), a);
+}
+
+TEST_F(TilemapScene, EnablingOverASceneWithoutCameraWorks) {
+    auto* a = MakeScene("A", false);
+    EXPECT_EQ(VIror::SceneContext::CurrentTilemapSceneRaw.Get(), a);
+    auto* b = MakeScene("B");
+    EXPECT_EQ(VIror::SceneContext::CurrentTilemapSceneRaw.Get(), b);
+    b->SetEnabled(false);
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    EXPECT_EQ(VIror::SceneContext::CurrentTilemapSceneRaw.Get(), a);
+}
+
+TEST_F(TilemapScene, CameraCallbacksReachTheHandlerOnlyWhileEnabled) {
+    auto* scene = MakeScene("Town");
+    RecordSceneEvents({VIror::SceneEvent::SceneTouchBegin});
+    auto* cam = scene->GetSceneCamera();
+    EXPECT_EQ(cam->OnTouchBegin.Count(), 1u);
+    EXPECT_EQ(cam->OnTouchMove.Count(), 1u);
+    scene->OnSetInputEvent(true);  // binding twice is one binding
+    EXPECT_EQ(cam->OnTouchBegin.Count(), 1u);
+    scene->SetEnabled(false);
+    EXPECT_EQ(cam->OnTouchBegin.Count(), 0u);
+    EXPECT_EQ(cam->OnTouchMovePinch.Count(), 0u);
+    scene->SetEnabled(true);
+    input->Press(0, {400, 300});
+    Frames(1);
+    EXPECT_THAT(PostedKeys(), ::testing::ElementsAre("SceneStateTouchBegin"));
+}
+
+TEST_F(TilemapScene, DestructionEmptiesRegistriesAndUnloadsTheBlock) {
+    const std::string data = BlockRecord(0, 0, 2, 2, 4);
+    auto* scene = MakeScene("Town", true, &data);
+    PlainPointTarget t(At("t", 0), 0);
+    scene->AddTouchTarget(&t);
+    engine::Object::DestroyImmediate(scene->GetGameObject());
+    EXPECT_EQ(VIror::SceneContext::CurrentTilemapSceneRaw.Get(), nullptr);
+    EXPECT_EQ(t.asked, 0);
+}
