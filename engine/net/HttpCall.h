@@ -6,6 +6,10 @@
 
 namespace engine {
 
+// A path made safe for a URL: every byte but letters, digits, "-", ".", "_", "~" and "/" becomes
+// "%XX". A '%' is encoded too, so a name is always taken literally.
+std::string PercentEncodePath(const std::string& path);
+
 // Limits of a blocking call, so that a silent or stalled server cannot hold a worker for ever.
 struct HttpTimeouts {
     long connectSeconds = 15;      // to open the connection

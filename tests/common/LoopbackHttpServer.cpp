@@ -238,9 +238,12 @@ void LoopbackHttpServer::ServeConnection(int fd) {
     ::close(fd);
 }
 
+void LoopbackHttpServer::ReleaseStalls() { ++m_stallGeneration; }
+
 void LoopbackHttpServer::Stall(int fd) {
     char sink[4096];
-    while (!m_stopping) {
+    const int generation = m_stallGeneration;
+    while (!m_stopping && generation == m_stallGeneration) {
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, 20);
         if (r > 0) {
@@ -281,7 +284,10 @@ bool LoopbackHttpServer::Answer(int fd, const Request& req) {
     const int64_t total = static_cast<int64_t>(body.size());
     if (req.method == "HEAD") {
         std::vector<std::pair<std::string, std::string>> h = {{"Accept-Ranges", "bytes"}, {"Content-Type", route.contentType}};
-        if (!route.omitLength) h.emplace_back("Content-Length", std::to_string(route.headLength >= 0 ? route.headLength : total));
+        if (route.headLength >= 0)
+            h.emplace_back("Content-Length", std::to_string(route.headLength));
+        else if (!route.omitLength)
+            h.emplace_back("Content-Length", std::to_string(total));
         return SendAll(fd, Head(200, h));
     }
     int status = 200;
@@ -293,7 +299,7 @@ bool LoopbackHttpServer::Answer(int fd, const Request& req) {
             return SendAll(fd, Head(416, {{"Content-Range", "bytes */" + std::to_string(total)}, {"Content-Length", "0"}}));
         }
         status = 206;
-        from = askFrom;
+        from = std::min(askFrom + route.rangeSkew, total - 1);
         to = askTo < 0 ? total - 1 : std::min(askTo, total - 1);
         h.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(total));
     } else {

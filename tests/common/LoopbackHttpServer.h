@@ -17,8 +17,10 @@ struct HttpRoute {
     std::shared_ptr<const std::string> body = std::make_shared<const std::string>();
     int status = 200;           // 400 or above: answered with that status and a short text body
     bool ignoreRange = false;   // answer 200 with the whole body whatever the Range asks
-    bool omitLength = false;    // no Content-Length (the connection closes after the body)
+    bool omitLength = false;    // no Content-Length (the connection closes after the body); HEAD
+                                // still announces headLength when that is set
     int64_t headLength = -1;    // >= 0: the length HEAD announces instead of the body's
+    int64_t rangeSkew = 0;      // a 206 serves (and labels) bytes from the asked start + rangeSkew
     int64_t cutAfter = -1;      // >= 0: send this many body bytes of a GET, then close early
     int64_t stallAfter = -1;    // >= 0: send the head and this many body bytes of a GET, then go silent
     bool stallBeforeHead = false;  // accept the request and never answer (any method)
@@ -69,6 +71,9 @@ public:
     int Count(const std::string& method, const std::string& path) const;
     void ClearRequests();
 
+    // Closes every connection that is stalled now (the client sees the connection drop).
+    void ReleaseStalls();
+
     // Closes the listening socket and every connection; later connects are refused.
     void Stop();
 
@@ -82,6 +87,7 @@ private:
     int m_listenFd = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_stallGeneration{0};
     mutable std::mutex m_mutex;
     std::map<std::string, HttpRoute> m_routes;
     std::vector<Request> m_requests;

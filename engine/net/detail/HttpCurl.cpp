@@ -1,5 +1,7 @@
 #include "engine/net/detail/HttpCurl.h"
 
+#include "engine/net/HttpCall.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -36,9 +38,6 @@ bool ParseInt(std::string_view s, int64_t& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool IsUnreserved(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-}
 }  // namespace
 
 bool IsFileUrl(const std::string& url) {
@@ -50,18 +49,7 @@ std::string ToRequestUrl(const std::string& urlOrPath) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(urlOrPath, ec);
     std::string path = (ec ? std::filesystem::path(urlOrPath) : p).generic_string();
-    std::string out = "file://";
-    static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : path) {
-        if (IsUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return "file://" + PercentEncodePath(path);
 }
 
 void ResponseHead::Feed(const char* data, size_t size) {

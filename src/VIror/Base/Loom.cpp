@@ -29,7 +29,10 @@ public:
     void Submit(std::function<void()> task) {
         std::lock_guard lock(m_state->mutex);
         m_state->tasks.push_back(std::move(task));
-        if (m_state->idle == 0)
+        // An idle worker that was woken but has not taken its task yet still counts as idle: start
+        // a worker whenever the queued tasks outnumber the idle workers, or a task could wait
+        // behind a long-running one.
+        if (m_state->tasks.size() > static_cast<size_t>(m_state->idle))
             std::thread(&WorkerPool::Work, m_state).detach();
         else
             m_state->wake.notify_one();
