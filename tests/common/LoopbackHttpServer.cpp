@@ -225,6 +225,9 @@ void LoopbackHttpServer::ServeConnection(int fd) {
         if (!open) break;
         req.body = buffer.substr(0, length);
         buffer.erase(0, length);
+        // Taken before the request is recorded: a ReleaseStalls after a test saw the request
+        // always ends its stall.
+        req.stallGeneration = m_stallGeneration;
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(req);
@@ -240,9 +243,8 @@ void LoopbackHttpServer::ServeConnection(int fd) {
 
 void LoopbackHttpServer::ReleaseStalls() { ++m_stallGeneration; }
 
-void LoopbackHttpServer::Stall(int fd) {
+void LoopbackHttpServer::Stall(int fd, int generation) {
     char sink[4096];
-    const int generation = m_stallGeneration;
     while (!m_stopping && generation == m_stallGeneration) {
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, 20);
@@ -268,7 +270,7 @@ bool LoopbackHttpServer::Answer(int fd, const Request& req) {
                (req.method == "HEAD" || SendAll(fd, text));
     }
     if (route.stallBeforeHead) {
-        Stall(fd);
+        Stall(fd, req.stallGeneration);
         return false;
     }
     if (!route.redirectTo.empty()) {
@@ -315,7 +317,7 @@ bool LoopbackHttpServer::Answer(int fd, const Request& req) {
     const char* data = body.data() + from;
     if (route.stallAfter >= 0) {
         if (!SendAll(fd, data, static_cast<size_t>(std::min(route.stallAfter, size)))) return false;
-        Stall(fd);
+        Stall(fd, req.stallGeneration);
         return false;
     }
     if (route.cutAfter >= 0) {

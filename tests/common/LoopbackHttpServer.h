@@ -46,6 +46,7 @@ public:
         std::string path;    // percent-decoded, without the query
         std::map<std::string, std::string> headers;  // names in lower case
         std::string body;
+        int stallGeneration = 0;  // stalls of this request end with the next ReleaseStalls
         std::string Header(const std::string& lowerName) const {
             auto it = headers.find(lowerName);
             return it == headers.end() ? std::string() : it->second;
@@ -71,7 +72,8 @@ public:
     int Count(const std::string& method, const std::string& path) const;
     void ClearRequests();
 
-    // Closes every connection that is stalled now (the client sees the connection drop).
+    // Closes every connection that is stalled now, or whose request already arrived and is about
+    // to stall (the client sees the connection drop).
     void ReleaseStalls();
 
     // Closes the listening socket and every connection; later connects are refused.
@@ -82,7 +84,7 @@ private:
     void ServeConnection(int fd);
     // Answers one request; false when the connection must close afterwards.
     bool Answer(int fd, const Request& request);
-    void Stall(int fd);
+    void Stall(int fd, int generation);
 
     int m_listenFd = -1;
     int m_port = 0;
