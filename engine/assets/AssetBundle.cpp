@@ -49,7 +49,7 @@ AssetBundle* AdoptBundle(BundleFile file, const std::string& nameForErrors) {
                         "): a bundle of that name is already loaded");
         return nullptr;
     }
-    store.bundles.push_back(std::make_unique<AssetBundle>(std::move(file)));
+    store.bundles.push_back(std::unique_ptr<AssetBundle>(new AssetBundle(std::move(file))));
     return store.bundles.back().get();
 }
 

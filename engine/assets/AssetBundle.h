@@ -11,8 +11,10 @@
 
 namespace engine {
 
+class AssetBundle;
 namespace detail {
 struct AssetStore;
+AssetBundle* AdoptBundle(BundleFile file, const std::string& nameForErrors);
 }
 
 // A loaded bundle file. The engine owns every loaded bundle (GetAllLoadedAssetBundles) until Unload;
@@ -57,11 +59,12 @@ public:
     // pointer is dead after the call.
     void Unload(bool unloadAllLoadedObjects);
     const char* GetTypeName() const override { return "AssetBundle"; }
-
-    explicit AssetBundle(BundleFile file);
     ~AssetBundle() override;
 
 private:
+    // Bundles are made only by the loads above, which register them.
+    explicit AssetBundle(BundleFile file);
+    friend AssetBundle* detail::AdoptBundle(BundleFile file, const std::string& nameForErrors);
     friend class BundleLoadContext;
     friend struct detail::AssetStore;
     Asset* LoadCached(const std::string& assetPath, AssetType type);
