@@ -24,9 +24,22 @@ inline bool Before(const HeapEntry& a, const HeapEntry& b) {
 
 // The node store and open list shared by every finder. Only the finder whose search serial matches
 // `serial` may read it.
+//
+// The open list is a 4-ary min-heap without positions: a cheaper path or a move to the head pushes
+// the node again, and the older entry, now stale (another f, another rank, or a closed node), is
+// dropped when it reaches the top. The live entry always sorts before the stale ones of its node,
+// since f only falls and the rank only rises, so the order is that of a heap with decrease-key,
+// without writing heap positions into the nodes.
+//
+// In front of the heap runs a lane: a stack whose every entry sorts before the one beneath it. A
+// pushed entry that sorts before the lane's top goes there in O(1) instead of climbing the heap.
+// That is the common case: new nodes carry the highest rank, and on a grid most of them tie with
+// or undercut the node just expanded. The open list's first entry is the better of the two tops.
 struct SharedStore {
     std::vector<TLink> nodes;
     std::vector<HeapEntry> heap;
+    std::vector<HeapEntry> lane;
+    bool topInLane = false;  // where the entry Top answered lies
     // Slots of nodes that were open when pushed, oldest first; closed ones are dropped from the top
     // when the head has to move on, so the top is always the most recently met open node.
     std::vector<int> metOrder;
@@ -36,59 +49,89 @@ struct SharedStore {
     const AstartFinder* searching = nullptr;
 
     SharedStore() : nodes(AstartFinder::MAX_NODE) {
-        heap.reserve(AstartFinder::MAX_NODE);
+        heap.reserve(4 * AstartFinder::MAX_NODE);
+        lane.reserve(AstartFinder::MAX_NODE);
         metOrder.reserve(AstartFinder::MAX_NODE);
     }
 
-    void SiftUp(int pos) {
-        const HeapEntry e = heap[pos];
+    int32_t RankOf(int slot) const { return slot == head ? INT_MAX : slot; }
+
+    // Empties the open list and hands out slots from 1 again.
+    void Reset() {
+        heap.clear();
+        lane.clear();
+        metOrder.clear();
+        iUsed = 1;
+        head = 0;
+    }
+
+    void Push(HeapEntry e) {
+        if (lane.empty() || Before(e, lane.back())) {
+            lane.push_back(e);
+            return;
+        }
+        size_t pos = heap.size();
+        heap.push_back(e);
         while (pos > 0) {
-            const int parent = (pos - 1) >> 1;
+            const size_t parent = (pos - 1) >> 2;
             if (!Before(e, heap[parent])) break;
             heap[pos] = heap[parent];
-            nodes[heap[pos].slot].heapPos = pos;
             pos = parent;
         }
         heap[pos] = e;
-        nodes[e.slot].heapPos = pos;
-    }
-
-    void SiftDown(int pos) {
-        const int n = static_cast<int>(heap.size());
-        const HeapEntry e = heap[pos];
-        for (;;) {
-            int child = 2 * pos + 1;
-            if (child >= n) break;
-            if (child + 1 < n && Before(heap[child + 1], heap[child])) ++child;
-            if (!Before(heap[child], e)) break;
-            heap[pos] = heap[child];
-            nodes[heap[pos].slot].heapPos = pos;
-            pos = child;
-        }
-        heap[pos] = e;
-        nodes[e.slot].heapPos = pos;
     }
 
     void PopTop() {
-        const HeapEntry last = heap.back();
+        if (topInLane) lane.pop_back();
+        else PopHeap();
+    }
+
+    void PopHeap() {
+        const HeapEntry e = heap.back();
         heap.pop_back();
-        if (!heap.empty()) {
-            heap[0] = last;
-            SiftDown(0);
+        const size_t n = heap.size();
+        if (n == 0) return;
+        size_t pos = 0;
+        for (;;) {
+            const size_t first = 4 * pos + 1;
+            if (first >= n) break;
+            size_t best = first;
+            const size_t last = std::min(first + 4, n);
+            for (size_t c = first + 1; c < last; ++c)
+                if (Before(heap[c], heap[best])) best = c;
+            if (!Before(heap[best], e)) break;
+            heap[pos] = heap[best];
+            pos = best;
+        }
+        heap[pos] = e;
+    }
+
+    bool IsLive(const HeapEntry& e) const {
+        const TLink& node = nodes[static_cast<size_t>(e.slot)];
+        return node.index != 0 && node.f == e.f && e.rank == RankOf(e.slot);
+    }
+
+    // The open node of lowest f (ties as above), or 0 when none is left.
+    int Top() {
+        for (;;) {
+            const bool hasLane = !lane.empty(), hasHeap = !heap.empty();
+            if (!hasLane && !hasHeap) return 0;
+            topInLane = hasLane && (!hasHeap || Before(lane.back(), heap.front()));
+            const HeapEntry& e = topInLane ? lane.back() : heap.front();
+            if (IsLive(e)) return e.slot;
+            PopTop();
         }
     }
 
     // The head was closed: the next head is the most recently met open node.
     void MoveHeadOn() {
-        while (!metOrder.empty() && nodes[metOrder.back()].index == 0) metOrder.pop_back();
+        while (!metOrder.empty() && nodes[static_cast<size_t>(metOrder.back())].index == 0) metOrder.pop_back();
         if (metOrder.empty()) {
             head = 0;
             return;
         }
         head = metOrder.back();
-        const int pos = nodes[head].heapPos;
-        heap[pos].rank = INT_MAX;
-        SiftUp(pos);
+        Push(HeapEntry{nodes[static_cast<size_t>(head)].f, INT_MAX, head});
     }
 };
 
@@ -109,6 +152,17 @@ private:
     SharedStore& m_store;
 };
 
+// Neighbours in offering order, with their step costs. In 6-direction mode the shifted rows reach
+// one column further right in the rows above and below.
+struct Step {
+    int dx, dy, cost;
+};
+constexpr Step Straight4[] = {{0, -1, 5}, {-1, 0, 5}, {1, 0, 5}, {0, 1, 5}};
+constexpr Step Compass8[] = {{0, -1, 5}, {1, -1, 7}, {-1, -1, 7}, {-1, 0, 5},
+                             {1, 0, 5},  {1, 1, 7},  {-1, 1, 7},  {0, 1, 5}};
+constexpr Step HexPlain[] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, -1, 0}, {-1, 0, 0}, {-1, 1, 0}};
+constexpr Step HexShifted[] = {{1, 1, 0}, {1, 0, 0}, {1, -1, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 1, 0}};
+
 inline int64_t Abs64(int w) { return w < 0 ? -static_cast<int64_t>(w) : static_cast<int64_t>(w); }
 inline int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 
@@ -119,6 +173,36 @@ AstartFinder::~AstartFinder() = default;
 
 bool AstartFinder::OwnsSharedStore() const {
     return m_searchSerial != 0 && m_searchSerial == Store().serial;
+}
+
+struct AstartFinder::SearchContext {
+    SharedStore& store;
+    TLink* nodes;
+    CellState* cells;
+    unsigned width;
+    unsigned height;
+    uint32_t generation;
+    int64_t endX;
+    int64_t endY;
+    const ByteArray& layer;
+    const AstartParam::WeightFunction* weightFunc;  // null: every weight 0
+    bool checkBlock;
+};
+
+AstartFinder::SearchContext AstartFinder::MakeContext() {
+    SharedStore& s = Store();
+    const AstartParam* param = m_param.get();
+    return SearchContext{s,
+                         s.nodes.data(),
+                         m_cells.data(),
+                         static_cast<unsigned>(m_width),
+                         static_cast<unsigned>(m_height),
+                         m_generation,
+                         m_endPos.x,
+                         m_endPos.y,
+                         m_blockBuffer,
+                         (param && param->WeightFunc) ? &param->WeightFunc : nullptr,
+                         param && param->CheckBlock};
 }
 
 bool AstartFinder::LoadData(int width, int height, ByteArray data) {
@@ -157,15 +241,13 @@ uint32_t AstartFinder::Find(engine::Vector3Int from, engine::Vector3Int to, int 
         m_generation = 1;
     }
     m_searchSerial = ++s.serial;
-    s.iUsed = 1;
-    s.head = 0;
-    s.heap.clear();
-    s.metOrder.clear();
+    s.Reset();
     m_startPos = engine::Vector3Int(from.x, from.y, 0);
     m_endPos = engine::Vector3Int(to.x, to.y, 0);
 
-    Offer(from.x, from.y, 0, 0, m_param.get());
-    if (s.heap.empty()) return 0;  // blocked start
+    SearchContext context = MakeContext();
+    Offer(context, from.x, from.y, 0, 0);
+    if (s.iUsed == 1) return 0;  // blocked start
     return Expand(iMaxStep);
 }
 
@@ -176,36 +258,33 @@ uint32_t AstartFinder::FindNext(int iMaxStep) {
     return Expand(iMaxStep);
 }
 
-void AstartFinder::Offer(int x, int y, int64_t h, int father, const AstartParam* param) {
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(m_width) ||
-        static_cast<unsigned>(y) >= static_cast<unsigned>(m_height))
-        return;
-    SharedStore& s = Store();
-    const int cellIndex = x + y * m_width;
-    CellState& cell = m_cells[static_cast<size_t>(cellIndex)];
-    const int64_t estimate = 5 * (Abs64(static_cast<int64_t>(m_endPos.x) - x) + Abs64(static_cast<int64_t>(m_endPos.y) - y));
-    if (cell.stamp == m_generation) {
-        if (cell.slot < 0) return;  // closed
-        TLink& node = s.nodes[static_cast<size_t>(cell.slot)];
+__attribute__((always_inline)) inline void AstartFinder::Offer(SearchContext& c, int x, int y, int64_t h, int father) {
+    if (static_cast<unsigned>(x) >= c.width || static_cast<unsigned>(y) >= c.height) return;
+    const int cellIndex = x + y * static_cast<int>(c.width);
+    CellState* cell = c.cells + cellIndex;
+    SharedStore& s = c.store;
+    if (cell->stamp == c.generation) {
+        if (cell->slot < 0) return;  // closed
+        TLink& node = c.nodes[cell->slot];
         const int64_t cost = h + Abs64(node.w);
         if (cost >= node.h) return;
         node.father = father;
         node.h = cost;
-        node.f = cost + estimate;
-        s.heap[static_cast<size_t>(node.heapPos)].f = node.f;
-        s.SiftUp(node.heapPos);
+        node.f = cost + 5 * (Abs64(c.endX - x) + Abs64(c.endY - y));
+        s.Push(HeapEntry{node.f, s.RankOf(cell->slot), cell->slot});
         return;
     }
-    const int w = (param && param->WeightFunc) ? param->WeightFunc(m_blockBuffer, cellIndex) : 0;
-    if (w < 0 && param && param->CheckBlock) return;
+    // LoadData is refused while this finder searches, so `cell` stays valid across the call.
+    const int w = c.weightFunc ? (*c.weightFunc)(c.layer, cellIndex) : 0;
+    if (w < 0 && c.checkBlock) return;
     const int64_t cost = h + Abs64(w);
 
     const int slot = s.iUsed++;
-    TLink& node = s.nodes[static_cast<size_t>(slot)];
+    TLink& node = c.nodes[slot];
     node.h = cost;
     node.x = x;
     node.y = y;
-    node.f = cost + estimate;
+    node.f = cost + 5 * (Abs64(c.endX - x) + Abs64(c.endY - y));
     node.w = w;
     node.father = father;
     node.index = slot;
@@ -214,13 +293,10 @@ void AstartFinder::Offer(int x, int y, int64_t h, int father, const AstartParam*
         s.head = slot;
         rank = INT_MAX;
     }
-    s.heap.push_back(HeapEntry{node.f, rank, slot});
+    s.Push(HeapEntry{node.f, rank, slot});
     s.metOrder.push_back(slot);
-    s.SiftUp(static_cast<int>(s.heap.size()) - 1);
-    // The weight function ran before the stamp is written, so `cell` still refers to this finder's
-    // buffer: LoadData is refused while this finder searches.
-    cell.stamp = m_generation;
-    cell.slot = slot;
+    cell->stamp = c.generation;
+    cell->slot = slot;
 }
 
 uint32_t AstartFinder::Expand(int iMaxStep) {
@@ -230,16 +306,23 @@ uint32_t AstartFinder::Expand(int iMaxStep) {
     const bool hexSwap = param ? param->HexYSwap : false;
     if (iMaxStep < 0) return StepBudgetSpent;
 
+    SearchContext c = MakeContext();
+    TLink* const nodes = c.nodes;
+    const Step* steps = nullptr;  // any other DirNum expands nothing
+    int stepCount = 0;
+    if (dirNum == 4) steps = Straight4, stepCount = 4;
+    else if (dirNum == 8) steps = Compass8, stepCount = 8;
+    else if (dirNum == 6) steps = HexPlain, stepCount = 6;
     int expanded = 0;
     for (;;) {
-        if (s.head != 0 && s.nodes[static_cast<size_t>(s.head)].index == 0) s.MoveHeadOn();
-        if (s.heap.empty()) return 0;
-        const int slot = s.heap.front().slot;
-        TLink& node = s.nodes[static_cast<size_t>(slot)];
+        if (s.head != 0 && nodes[s.head].index == 0) s.MoveHeadOn();
+        const int slot = s.Top();
+        if (slot == 0) return 0;
+        TLink& node = nodes[slot];
         if (node.x == m_endPos.x && node.y == m_endPos.y) {
             m_rootLink = slot;
             uint32_t length = 0;
-            for (int n = slot; n != 0; n = s.nodes[static_cast<size_t>(n)].father) ++length;
+            for (int n = slot; n != 0; n = nodes[n].father) ++length;
             return length;
         }
         // A continuation after the node budget stop may still take the goal, but never grows the
@@ -248,41 +331,17 @@ uint32_t AstartFinder::Expand(int iMaxStep) {
 
         s.PopTop();
         node.index = 0;
-        m_cells[static_cast<size_t>(node.x + node.y * m_width)].slot = -slot;
-
         const int x = node.x;
         const int y = node.y;
         const int64_t h = node.h;
-        switch (dirNum) {
-        case 4:
-            Offer(x, y - 1, h + 5, slot, param);
-            Offer(x - 1, y, h + 5, slot, param);
-            Offer(x + 1, y, h + 5, slot, param);
-            Offer(x, y + 1, h + 5, slot, param);
-            break;
-        case 8:
-            Offer(x, y - 1, h + 5, slot, param);
-            Offer(x + 1, y - 1, h + 7, slot, param);
-            Offer(x - 1, y - 1, h + 7, slot, param);
-            Offer(x - 1, y, h + 5, slot, param);
-            Offer(x + 1, y, h + 5, slot, param);
-            Offer(x + 1, y + 1, h + 7, slot, param);
-            Offer(x - 1, y + 1, h + 7, slot, param);
-            Offer(x, y + 1, h + 5, slot, param);
-            break;
-        case 6: {
-            const int xs = x + ((((y & 1) != 0) != hexSwap) ? 1 : 0);
-            Offer(xs, y + 1, h, slot, param);
-            Offer(x + 1, y, h, slot, param);
-            Offer(xs, y - 1, h, slot, param);
-            Offer(xs - 1, y - 1, h, slot, param);
-            Offer(x - 1, y, h, slot, param);
-            Offer(xs - 1, y + 1, h, slot, param);
-            break;
+        c.cells[x + y * m_width].slot = -slot;
+        const Step* step = steps;
+        const Step* end = steps + stepCount;
+        if (dirNum == 6 && (((y & 1) != 0) != hexSwap)) {  // shifted row
+            step = HexShifted;
+            end = HexShifted + 6;
         }
-        default:
-            break;
-        }
+        for (; step != end; ++step) Offer(c, x + step->dx, y + step->dy, h + step->cost, slot);
 
         if (s.iUsed >= MAX_NODE - 10) return 0;
         if (++expanded > iMaxStep) return StepBudgetSpent;

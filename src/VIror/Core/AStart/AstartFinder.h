@@ -13,9 +13,10 @@ namespace VIror {
 // (width - 1, height - 1); the per-cell index is x + y * width, the layer's block index.
 //
 // Step costs are 5 per straight step and 7 per diagonal step (0 in 6-direction mode); the estimate
-// is 5 x the Manhattan distance. Among open nodes of equal f the one the search met most recently
-// is expanded first, except that the oldest surviving open node keeps first place once it reached
-// it. Costs are 64-bit, so weights of any size never wrap.
+// is 5 x the Manhattan distance. Among open nodes of equal f the one met most recently is expanded
+// first, except the open list's head, which goes before all of them: the start, and after each
+// expansion of the head the node met most recently by then. Costs are 64-bit, so weights of any
+// size never wrap; z of a path cell still carries the cell's int weight.
 //
 // All finders share one node store of MAX_NODE slots: a search on any finder ends the path of the
 // previous search of every other finder, so read a path with GetPointList before the next search.
@@ -35,7 +36,6 @@ public:
         int w = 0;       // the cell's weight
         int father = 0;  // slot of the node it was reached from; 0 for the start
         int index = 0;   // its own slot while open; 0 once closed
-        int heapPos = 0; // place in the open list's heap while open
         void Clear() { *this = TLink{}; }
     };
 
@@ -77,9 +77,13 @@ private:
         int32_t slot = 0;
     };
 
+    // Everything one search call reads in its inner loop, gathered once per call.
+    struct SearchContext;
+
     bool OwnsSharedStore() const;
+    SearchContext MakeContext();
     // Offers grid cell (x, y) to the open list at cost h (before the cell's weight) from `father`.
-    void Offer(int x, int y, int64_t h, int father, const AstartParam* param);
+    static void Offer(SearchContext& c, int x, int y, int64_t h, int father);
     // The expansion loop shared by Find and FindNext.
     uint32_t Expand(int iMaxStep);
 
