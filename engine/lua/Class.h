@@ -75,9 +75,11 @@ nlohmann::json ToJson(const V& v) {
     else return FieldsToJson(RequireClass<V>(), &v);
 }
 
-template <class T>
-const ClassInfo* ClassOfOrNull() {
-    return ClassOf<T>();
+// Calls an accessor with self as a pointer or a reference, whichever it takes.
+template <class F, class T, class... A>
+decltype(auto) InvokeSelf(const F& f, T* self, A&&... a) {
+    if constexpr (std::is_invocable_v<const F&, T*, A...>) return std::invoke(f, self, std::forward<A>(a)...);
+    else return std::invoke(f, *self, std::forward<A>(a)...);
 }
 
 }  // namespace detail
@@ -180,10 +182,14 @@ public:
     template <class G, class S>
     Class& Property(const std::string& name, G get, S set) {
         Member& m = NewMember(m_info->members, name);
-        using V = std::remove_cvref_t<decltype(std::invoke(get, std::declval<T*>()))>;
+        using V = std::remove_cvref_t<decltype(detail::InvokeSelf(get, std::declval<T*>()))>;
         if constexpr (detail::HasJson<V>) {
-            m.getJson = [get](const void* self) { return detail::ToJson<V>(std::invoke(get, static_cast<T*>(const_cast<void*>(self)))); };
-            m.setJson = [set](void* self, const nlohmann::json& j) { std::invoke(set, static_cast<T*>(self), detail::FromJson<V>(j)); };
+            m.getJson = [get](const void* self) {
+                return detail::ToJson<V>(detail::InvokeSelf(get, static_cast<T*>(const_cast<void*>(self))));
+            };
+            m.setJson = [set](void* self, const nlohmann::json& j) {
+                detail::InvokeSelf(set, static_cast<T*>(self), detail::FromJson<V>(j));
+            };
         }
         m.get = detail::MakeOverload<T>(std::move(get), m_info);
         m.set = detail::MakeOverload<T>(std::move(set), m_info);
@@ -198,7 +204,9 @@ public:
         if constexpr (!std::is_const_v<V>) {
             m.set = detail::MakeOverload<T>([field](T& self, const V& v) { self.*field = v; }, m_info);
             if constexpr (detail::HasJson<V>) {
-                m.setJson = [field](void* self, const nlohmann::json& j) { static_cast<T*>(self)->*field = detail::FromJson<V>(j); };
+                m.setJson = [field](void* self, const nlohmann::json& j) {
+                    static_cast<T*>(self)->*field = detail::FromJson<V>(j);
+                };
                 m.getJson = [field](const void* self) { return detail::ToJson<V>(static_cast<const T*>(self)->*field); };
             }
         }

@@ -71,6 +71,55 @@ nlohmann::json FieldsToJson(const ClassInfo* cls, const void* self) {
 
 }  // namespace detail
 
+namespace {
+// The member and self as a pointer of the class that declares it.
+const Member* FindWithSelf(const ClassInfo* cls, void*& self, std::string_view name) {
+    if (auto it = cls->members.find(name); it != cls->members.end()) return &it->second;
+    for (size_t i = 0; i < cls->bases.size(); ++i) {
+        void* baseSelf = cls->upcasts[i](self);
+        if (const Member* m = FindWithSelf(cls->bases[i], baseSelf, name)) {
+            self = baseSelf;
+            return m;
+        }
+    }
+    return nullptr;
+}
+const ClassInfo* DynamicClassOf(Object* object) {
+    const ClassInfo* cls = Registry::Get().Find(typeid(*object));
+    if (!cls) throw Error(std::string("class ") + object->GetTypeName() + " is not registered");
+    return cls;
+}
+}  // namespace
+
+void SetMember(const ClassInfo* cls, void* object, std::string_view name, const nlohmann::json& value) {
+    const Member* m = FindWithSelf(cls, object, name);
+    if (!m) throw Error(cls->name + " has no member '" + std::string(name) + "'");
+    if (!m->setJson) throw Error(cls->name + "." + std::string(name) + " cannot be set from a document");
+    try {
+        m->setJson(object, value);
+    } catch (const std::exception& e) {
+        throw Error(cls->name + "." + std::string(name) + ": " + e.what());
+    }
+}
+
+nlohmann::json GetMember(const ClassInfo* cls, const void* object, std::string_view name) {
+    void* self = const_cast<void*>(object);
+    const Member* m = FindWithSelf(cls, self, name);
+    if (!m) throw Error(cls->name + " has no member '" + std::string(name) + "'");
+    if (!m->getJson) throw Error(cls->name + "." + std::string(name) + " has no document form");
+    return m->getJson(self);
+}
+
+void SetMember(Object* object, std::string_view name, const nlohmann::json& value) {
+    const ClassInfo* cls = DynamicClassOf(object);
+    SetMember(cls, cls->fromObject(object), name, value);
+}
+
+nlohmann::json GetMember(Object* object, std::string_view name) {
+    const ClassInfo* cls = DynamicClassOf(object);
+    return GetMember(cls, cls->fromObject(object), name);
+}
+
 std::any Converter<std::any>::Get(lua_State* L, int idx) {
     switch (lua_type(L, idx)) {
         case LUA_TNONE:

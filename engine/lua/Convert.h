@@ -222,7 +222,8 @@ struct Converter<LuaValue> {
     static int Score(lua_State*, int) { return 1; }
     static LuaValue Get(lua_State* L, int idx) {
         LuaValue v;
-        Protect(L, [&] { v = LuaValue::FromStack(L, idx); });
+        lua_pushvalue(L, idx);
+        Protect(L, [&] { v = LuaValue::FromStack(L, 1); }, 1);
         return v;
     }
     static void Push(lua_State* L, const LuaValue& v) { v.Push(L); }
@@ -241,7 +242,8 @@ struct Converter<LuaFunction> {
         if (t <= LUA_TNIL) return {};
         if (t != LUA_TFUNCTION) throw ArgError(idx, ExpectedMessage(L, idx, "function"));
         LuaFunction f;
-        Protect(L, [&] { f = LuaFunction::FromStack(L, idx); });
+        lua_pushvalue(L, idx);
+        Protect(L, [&] { f = LuaFunction::FromStack(L, 1); }, 1);
         return f;
     }
     static void Push(lua_State* L, const LuaFunction& v) { v.Push(L); }
@@ -260,7 +262,8 @@ struct Converter<LuaTable> {
         if (t <= LUA_TNIL) return {};
         if (t != LUA_TTABLE) throw ArgError(idx, ExpectedMessage(L, idx, "table"));
         LuaTable v;
-        Protect(L, [&] { v = LuaTable::FromStack(L, idx); });
+        lua_pushvalue(L, idx);
+        Protect(L, [&] { v = LuaTable::FromStack(L, 1); }, 1);
         return v;
     }
     static void Push(lua_State* L, const LuaTable& v) { v.Push(L); }
@@ -356,14 +359,20 @@ struct Converter {
     static T Get(lua_State* L, int idx) { return GetRef(L, idx); }
     static void Push(lua_State* L, const T& v) {
         const ClassInfo* cls = detail::RequireClass<T>();
-        if (cls->kind == BoxKind::Value) {
-            static_assert(alignof(T) <= alignof(std::max_align_t));
-            Box* box = NewBox(L, cls, BoxKind::Value);
-            new (ValueStorage(box)) T(v);
-            box->ptr = ValueStorage(box);
-        } else if constexpr (std::is_copy_constructible_v<T>) {
-            Converter<std::shared_ptr<T>>::Push(L, std::make_shared<T>(v));
+        if constexpr (std::is_copy_constructible_v<T>) {
+            if (cls->kind == BoxKind::Value) {
+                static_assert(alignof(T) <= alignof(std::max_align_t));
+                Box* box = NewBox(L, cls, BoxKind::Value);
+                new (ValueStorage(box)) T(v);
+                box->ptr = ValueStorage(box);
+            } else {
+                // A copy shared with Lua; made after the box so that nothing owns it in between.
+                Box* box = NewBox(L, cls, BoxKind::Shared);
+                box->owner = std::make_shared<T>(v);
+                box->ptr = box->owner.get();
+            }
         } else {
+            (void)v;
             throw Error(std::string("cannot copy ") + cls->name + " to Lua");
         }
     }

@@ -114,14 +114,17 @@ void PushPathTable(lua_State* L, const std::string& path) {
     while (start <= path.size()) {
         size_t dot = path.find('.', start);
         if (dot == std::string::npos) dot = path.size();
-        const std::string part = path.substr(start, dot - start);
-        if (lua_getfield(L, -1, part.c_str()) != LUA_TTABLE) {
+        lua_pushlstring(L, path.data() + start, dot - start);
+        lua_pushvalue(L, -1);
+        if (lua_rawget(L, -3) != LUA_TTABLE) {
             lua_pop(L, 1);
             lua_newtable(L);
-            lua_pushvalue(L, -1);
-            lua_setfield(L, -3, part.c_str());
+            lua_pushvalue(L, -2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -5);
         }
-        lua_remove(L, -2);
+        lua_remove(L, -2);  // the key
+        lua_remove(L, -2);  // the parent
         start = dot + 1;
     }
 }

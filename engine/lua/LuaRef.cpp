@@ -16,34 +16,24 @@ RefSlot::~RefSlot() {
 
 std::shared_ptr<VmHandle> SharedHandleOf(lua_State* L) { return HandleOf(L)->shared_from_this(); }
 
-// Makes a slot for the value at idx; allocates in the VM (called under Protect).
-std::shared_ptr<RefSlot> MakeSlot(lua_State* L, int idx, std::shared_ptr<RefSlot> slot) {
-    slot->vm = SharedHandleOf(L);
+// A registry reference to the value at idx. Allocates in the VM, so it runs before any C++ owner
+// of the caller exists (under Protect).
+int RefValue(lua_State* L, int idx) {
     lua_pushvalue(L, idx);
-    slot->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+std::shared_ptr<RefSlot> MakeSlot(lua_State* L, int ref, std::uint64_t key) {
+    auto slot = std::make_shared<RefSlot>();
+    slot->vm = SharedHandleOf(L);
+    slot->ref = ref;
+    slot->key = key;
     return slot;
 }
 
-}  // namespace detail
-
-LuaValue LuaValue::FromStack(lua_State* L, int idx) {
-    LuaValue v;
-    idx = lua_absindex(L, idx);
-    if (lua_type(L, idx) <= LUA_TNIL) return v;
-    auto slot = std::make_shared<detail::RefSlot>();
-    v.m_slot = detail::MakeSlot(L, idx, std::move(slot));
-    return v;
-}
-
-LuaFunction LuaFunction::FromStack(lua_State* L, int idx) {
-    LuaFunction f;
-    idx = lua_absindex(L, idx);
-    if (lua_type(L, idx) != LUA_TFUNCTION) return f;
-    auto slot = std::make_shared<detail::RefSlot>();
-    f.m_slot = slot;
-    detail::MakeSlot(L, idx, slot);
-    // The identity number of this function in this VM: the same every time the function is passed.
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::FunctionIdsKey);
+// The identity number of the function at idx in this VM: the same every time it is passed.
+lua_Integer FunctionId(lua_State* L, int idx) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &FunctionIdsKey);
     lua_pushvalue(L, idx);
     lua_Integer id;
     if (lua_rawget(L, -2) == LUA_TNUMBER) {
@@ -61,15 +51,39 @@ LuaFunction LuaFunction::FromStack(lua_State* L, int idx) {
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
-    slot->key = (static_cast<std::uint64_t>(slot->vm->serial) << 40) | static_cast<std::uint64_t>(id);
+    return id;
+}
+
+}  // namespace detail
+
+// The Lua work (which may raise) comes first; the C++ slot is made once nothing can raise.
+LuaValue LuaValue::FromStack(lua_State* L, int idx) {
+    idx = lua_absindex(L, idx);
+    if (lua_type(L, idx) <= LUA_TNIL) return LuaValue();
+    const int ref = detail::RefValue(L, idx);
+    LuaValue v;
+    v.m_slot = detail::MakeSlot(L, ref, 0);
+    return v;
+}
+
+LuaFunction LuaFunction::FromStack(lua_State* L, int idx) {
+    idx = lua_absindex(L, idx);
+    if (lua_type(L, idx) != LUA_TFUNCTION) return LuaFunction();
+    const lua_Integer id = detail::FunctionId(L, idx);
+    const int ref = detail::RefValue(L, idx);
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(detail::HandleOf(L)->serial) << 40) | static_cast<std::uint64_t>(id);
+    LuaFunction f;
+    f.m_slot = detail::MakeSlot(L, ref, key);
     return f;
 }
 
 LuaTable LuaTable::FromStack(lua_State* L, int idx) {
-    LuaTable t;
     idx = lua_absindex(L, idx);
-    if (lua_type(L, idx) != LUA_TTABLE) return t;
-    t.m_slot = detail::MakeSlot(L, idx, std::make_shared<detail::RefSlot>());
+    if (lua_type(L, idx) != LUA_TTABLE) return LuaTable();
+    const int ref = detail::RefValue(L, idx);
+    LuaTable t;
+    t.m_slot = detail::MakeSlot(L, ref, 0);
     return t;
 }
 

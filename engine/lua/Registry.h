@@ -141,6 +141,14 @@ const ClassInfo* ClassOf() {
     return cls;
 }
 
+// Documents: sets / reads the field or property `name` (of cls or a base) of object, which points
+// to an instance of cls. Throws engine::Error naming the class, the member and the problem.
+void SetMember(const ClassInfo* cls, void* object, std::string_view name, const nlohmann::json& value);
+nlohmann::json GetMember(const ClassInfo* cls, const void* object, std::string_view name);
+// The same for an engine object, by its dynamic class. Throws when that class is not registered.
+void SetMember(Object* object, std::string_view name, const nlohmann::json& value);
+nlohmann::json GetMember(Object* object, std::string_view name);
+
 // The pusher for a std::any holding type `type` (registered classes and the built-in scalars).
 const std::function<void(lua_State*, const std::any&)>* FindAnyPusher(std::type_index type);
 

@@ -4,7 +4,6 @@
 
 #include <new>
 #include <string>
-#include <vector>
 
 #include "engine/lua/Trampoline.h"
 #include "engine/lua/detail/Keys.h"
@@ -170,6 +169,22 @@ const OverloadSet* FindMeta(const ClassInfo* cls, std::string_view name) {
     return nullptr;
 }
 
+// Registered metamethods of c and its bases, where the metatable has none yet (nearer classes first).
+// Recursion rather than a list: nothing here may own memory while Lua allocates.
+void SetMetamethods(lua_State* L, int mt, const ClassInfo* c) {
+    for (const auto& [name, set] : c->metamethods) {
+        if (name == "__geti" || name == "__seti" || name == "__index" || name == "__newindex" || name == "__gc") continue;
+        if (lua_getfield(L, mt, name.c_str()) != LUA_TNIL) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pop(L, 1);
+        PushOverloadClosure(L, set);
+        lua_setfield(L, mt, name.c_str());
+    }
+    for (const ClassInfo* base : c->bases) SetMetamethods(L, mt, base);
+}
+
 void BuildMetatable(lua_State* L, const ClassInfo* cls) {
     lua_createtable(L, 0, 8);
     const int mt = lua_gettop(L);
@@ -198,23 +213,7 @@ void BuildMetatable(lua_State* L, const ClassInfo* cls) {
     lua_setfield(L, mt, "__newindex");
     lua_settop(L, mt);
 
-    // Registered metamethods, the nearest class first.
-    std::vector<const ClassInfo*> chain{cls};
-    for (size_t k = 0; k < chain.size(); ++k)
-        for (const ClassInfo* base : chain[k]->bases) chain.push_back(base);
-    for (const ClassInfo* c : chain) {
-        for (const auto& [name, set] : c->metamethods) {
-            if (name == "__geti" || name == "__seti" || name == "__index" || name == "__newindex" || name == "__gc")
-                continue;
-            if (lua_getfield(L, mt, name.c_str()) != LUA_TNIL) {
-                lua_pop(L, 1);
-                continue;
-            }
-            lua_pop(L, 1);
-            PushOverloadClosure(L, set);
-            lua_setfield(L, mt, name.c_str());
-        }
-    }
+    SetMetamethods(L, mt, cls);
     lua_pushcfunction(L, &Trampoline<&GcImpl>);
     lua_setfield(L, mt, "__gc");
     if (lua_getfield(L, mt, "__tostring") == LUA_TNIL) {

@@ -68,20 +68,24 @@ int ProtectImpl(lua_State* L) {
     lua_remove(L, 1);
     const int top = lua_gettop(L);
     (*f)();
-    return lua_gettop(L) - top;
+    return lua_gettop(L) - top;  // the values pushed by f (the moved arguments stay below)
 }
 }  // namespace detail
 
 // Runs f (which pushes values) in protected mode; what it pushed is left on the stack. A Lua error
 // inside (out of memory) leaves the error object on top and throws LuaRaise; a C++ exception thrown
-// by f comes back as a Lua error object too. f must hold no C++ owner across a Lua allocation.
+// by f comes back as a Lua error object too. f runs in a frame of its own: the `args` values on top
+// of the stack are moved into it, at 1..args; nothing else of the caller's stack is reachable.
+// f must hold no C++ owner across a Lua allocation.
 template <class F>
-void Protect(lua_State* L, F&& f) {
+void Protect(lua_State* L, F&& f, int args = 0) {
     using Fn = std::remove_reference_t<F>;
     if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
     lua_pushcfunction(L, &Trampoline<&detail::ProtectImpl<Fn>>);
+    lua_insert(L, -(args + 1));
     lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(&f)));
-    if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) throw LuaRaise{};
+    lua_insert(L, -(args + 1));
+    if (lua_pcall(L, args + 1, LUA_MULTRET, 0) != LUA_OK) throw LuaRaise{};
 }
 
 }  // namespace engine::lua

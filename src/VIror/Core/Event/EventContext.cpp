@@ -1,5 +1,8 @@
 #include "VIror/Core/Event/EventContext.h"
 
+#include "VIror/Core/Event/EventManager.h"
+#include "engine/lua/Class.h"
+
 namespace VIror {
 
 std::vector<std::unique_ptr<EventContext>>& EventContext::Pool() {
@@ -24,5 +27,13 @@ void EventContext::Return(std::unique_ptr<EventContext> value) {
 }
 
 int EventContext::PoolCount() { return static_cast<int>(Pool().size()); }
+
+
+ENGINE_REGISTER(EventContext) {
+    engine::lua::Class<EventContext>("VIror.EventContext")
+        .Field("sender", &EventContext::sender)
+        .Field("type", &EventContext::type)
+        .Field("data", &EventContext::data);
+}
 
 }  // namespace VIror

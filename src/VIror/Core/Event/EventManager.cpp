@@ -1,6 +1,7 @@
 #include "VIror/Core/Event/EventManager.h"
 
 #include <stdexcept>
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -74,6 +75,21 @@ EventGroup* EventManager::TryGetEventGroup(std::string_view strType) {
     if (_dic.empty()) return nullptr;
     auto it = _dic.find(strType);
     return it == _dic.end() ? nullptr : it->second.get();
+}
+
+
+// Scripts pass Lua functions as listeners: the bridge makes equal callbacks from the same function,
+// so RemoveEventListener finds the listener AddEventListener added.
+ENGINE_REGISTER(EventManager) {
+    using M = EventManager;
+    engine::lua::Class<M>("VIror.EventManager")
+        .Constructor<>()
+        .Method("AddEventListener", static_cast<void (M::*)(const char*, const EventCallback1&)>(&M::AddEventListener))
+        .Method("RemoveEventListener",
+                static_cast<void (M::*)(const char*, const EventCallback1&)>(&M::RemoveEventListener))
+        .Method("ClearEvent", &M::ClearEvent)
+        .Method("DispatchEvent", [](M& m, const char* type) { return m.DispatchEvent(type); })
+        .Method("DispatchEvent", static_cast<bool (M::*)(const char*, std::any)>(&M::DispatchEvent));
 }
 
 }  // namespace VIror
