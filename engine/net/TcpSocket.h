@@ -51,7 +51,8 @@ class TcpSocket {
 public:
     using ConnectHandler = std::function<void(const TcpError&)>;
     using ReadHandler = std::function<void(const TcpError&, size_t bytesRead)>;
-    using WriteHandler = std::function<void(const TcpError&)>;
+    // Gets the written buffer back, so the caller can reuse its memory for the next write.
+    using WriteHandler = std::function<void(const TcpError&, std::vector<uint8_t>&& written)>;
 
     virtual ~TcpSocket() = default;
 

@@ -97,8 +97,8 @@ public:
         auto owned = std::make_shared<std::vector<uint8_t>>(std::move(data));
         asio::dispatch(m_strand, [self = shared_from_this(), owned, handler = std::move(handler)]() mutable {
             if (self->m_closed) {
-                asio::post(self->m_strand, [handler = std::move(handler)] {
-                    handler({TcpErrorKind::Aborted, "the socket is closed"});
+                asio::post(self->m_strand, [owned, handler = std::move(handler)] {
+                    handler({TcpErrorKind::Aborted, "the socket is closed"}, std::move(*owned));
                 });
                 return;
             }
@@ -106,7 +106,7 @@ public:
                               asio::bind_executor(self->m_strand, [self, owned, handler = std::move(handler)](
                                                                       asio::error_code ec, size_t) {
                                   if (ec) self->m_connected = false;
-                                  handler(MapError(ec));
+                                  handler(MapError(ec), std::move(*owned));
                               }));
         });
     }

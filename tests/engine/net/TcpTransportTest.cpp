@@ -54,7 +54,7 @@ TEST(TcpTransport, ConnectsWritesAndReadsBackFromAnEchoServer) {
     const Bytes sent = {0, 3, 'a', 'b', 'c'};
     std::promise<TcpError> wrote;
     auto writeDone = wrote.get_future();
-    socket->AsyncWrite(sent, [&wrote](const TcpError& e) { wrote.set_value(e); });
+    socket->AsyncWrite(sent, [&wrote](const TcpError& e, Bytes&&) { wrote.set_value(e); });
     EXPECT_FALSE(Await(writeDone));
 
     Bytes got;

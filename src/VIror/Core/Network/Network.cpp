@@ -24,6 +24,9 @@ struct Network::Shared {
     std::recursive_mutex eventsLock;
     ObjectPool<NetworkStateObject> eventObjectPool{nullptr, [](NetworkStateObject& o) { o.Clear(); }};
     std::deque<std::unique_ptr<NetworkStateObject>> events;
+    // events.size(), readable without the lock: a pass with nothing queued need not take it (the
+    // main thread polling every frame would otherwise keep socket threads waiting for the lock).
+    std::atomic<size_t> queued{0};
     // The socket whose notices count; changed only under the event lock.
     uint64_t generation = 0;
 
@@ -45,6 +48,7 @@ struct Network::Shared {
             record->generation = from;
             events.push_back(std::move(record));
         }
+        queued.store(events.size(), std::memory_order_release);
     }
     void Queue(uint64_t from, NetworkStateType state, int errorCode) {
         std::vector<Notice> one;
@@ -65,10 +69,11 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
 
     std::atomic<bool> connecting{true};  // until the connect completion runs
 
-    // The stream lock: guards the outgoing queue and serialises the calls on the socket.
+    // The stream lock: guards the outgoing queue and who owns the wire.
     std::mutex netStreamLock;
     bool writing = false;              // a write is on the wire
     std::vector<uint8_t> outgoing;     // whole frames waiting behind it, in send order
+    std::vector<uint8_t> spare;        // a written buffer kept for its memory
 
     // Touched only by the single outstanding read and its completion: no lock.
     std::vector<uint8_t> byteBuffer = std::vector<uint8_t>(MAX_READ);
@@ -94,19 +99,19 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
     }
 
     // Answers false when the read could not start (a close notice is then queued).
+    // The socket serialises its own calls, and only this session's single read touches the read
+    // buffer, so starting a read takes no lock: a speculative receive inside it never holds up a
+    // sender.
     bool StartRead() {
-        {
-            std::lock_guard<std::mutex> guard(netStreamLock);
-            try {
-                auto self = shared_from_this();
-                socket->AsyncRead(byteBuffer.data(), byteBuffer.size(),
-                                  [self](const engine::TcpError& e, size_t n) { self->OnRead(e, n); });
-                return true;
-            } catch (const std::exception&) {
-            }
+        try {
+            auto self = shared_from_this();
+            socket->AsyncRead(byteBuffer.data(), byteBuffer.size(),
+                              [self](const engine::TcpError& e, size_t n) { self->OnRead(e, n); });
+            return true;
+        } catch (const std::exception&) {
+            shared->Queue(generation, NetworkStateType::DisConnected, -1);
+            return false;
         }
-        shared->Queue(generation, NetworkStateType::DisConnected, -1);  // outside the stream lock
-        return false;
     }
 
     void OnRead(const engine::TcpError& error, size_t count) {
@@ -153,30 +158,45 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
         }
     }
 
-    // Main thread: puts one frame on the wire, or behind the write in flight.
-    void Send(std::vector<uint8_t> frame) {
-        std::lock_guard<std::mutex> guard(netStreamLock);
-        if (writing) {
-            outgoing.insert(outgoing.end(), frame.begin(), frame.end());
-            return;
+    // Main thread: puts one frame on the wire, or behind the write in flight. Whoever sets
+    // `writing` owns the wire until its write completes, so the socket call itself is made
+    // outside the stream lock: a large send never keeps the other thread waiting for the lock.
+    void Send(const uint8_t* payload, size_t length) {
+        const uint8_t header[2] = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+        std::vector<uint8_t> frame;
+        {
+            std::lock_guard<std::mutex> guard(netStreamLock);
+            if (writing) {
+                outgoing.insert(outgoing.end(), header, header + 2);
+                outgoing.insert(outgoing.end(), payload, payload + length);
+                return;
+            }
+            writing = true;
+            frame.swap(spare);
         }
-        writing = true;
+        frame.assign(header, header + 2);
+        frame.insert(frame.end(), payload, payload + length);
         try {
             StartWrite(std::move(frame));
         } catch (...) {
+            std::lock_guard<std::mutex> guard(netStreamLock);
             writing = false;
+            outgoing.clear();
             throw;
         }
     }
 
-    // Under the stream lock.
     void StartWrite(std::vector<uint8_t> bytes) {
         auto self = shared_from_this();
-        socket->AsyncWrite(std::move(bytes), [self](const engine::TcpError& e) { self->OnWrite(e); });
+        socket->AsyncWrite(std::move(bytes), [self](const engine::TcpError& e, std::vector<uint8_t>&& written) {
+            self->OnWrite(e, std::move(written));
+        });
     }
 
-    void OnWrite(const engine::TcpError& error) {
+    void OnWrite(const engine::TcpError& error, std::vector<uint8_t>&& written) {
         std::string failure;
+        std::vector<uint8_t> next;
+        written.clear();  // its memory takes the next frames: steady sending allocates nothing
         {
             std::lock_guard<std::mutex> guard(netStreamLock);
             if (error) {
@@ -185,16 +205,21 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
                 outgoing.clear();
                 failure = error.message;
             } else if (!outgoing.empty()) {
-                std::vector<uint8_t> next;
-                next.swap(outgoing);
-                try {
-                    StartWrite(std::move(next));
-                } catch (const std::exception& e) {
-                    writing = false;
-                    failure = e.what();
-                }
+                next.swap(outgoing);  // still `writing`: this thread keeps the wire
+                outgoing.swap(written);
             } else {
                 writing = false;
+                spare.swap(written);
+            }
+        }
+        if (!next.empty()) {
+            try {
+                StartWrite(std::move(next));
+            } catch (const std::exception& e) {
+                std::lock_guard<std::mutex> guard(netStreamLock);
+                writing = false;
+                outgoing.clear();
+                failure = e.what();
             }
         }
         // A write cut short by this side's own close is no failure worth reporting.
@@ -314,13 +339,7 @@ void Network::SendBytes(const std::vector<uint8_t>& message, int msgLen) {
     SendFrame(message.data(), length);
 }
 
-void Network::SendFrame(const uint8_t* payload, size_t length) {
-    std::vector<uint8_t> frame(2 + length);
-    frame[0] = static_cast<uint8_t>(length >> 8);
-    frame[1] = static_cast<uint8_t>(length);
-    if (length > 0) std::memcpy(frame.data() + 2, payload, length);
-    m_session->Send(std::move(frame));
-}
+void Network::SendFrame(const uint8_t* payload, size_t length) { m_session->Send(payload, length); }
 
 void Network::Clear() {
     CloseSession();
@@ -330,16 +349,19 @@ void Network::Clear() {
             m_shared->eventObjectPool.Release(std::move(m_shared->events.front()));
             m_shared->events.pop_front();
         }
+        m_shared->queued.store(0, std::memory_order_release);
     }
     m_packWriter->Close();
     ClearEvent();
 }
 
 void Network::Update() {
+    if (m_shared->queued.load(std::memory_order_acquire) == 0) return;
     std::lock_guard<std::recursive_mutex> guard(m_shared->eventsLock);
     while (!m_shared->events.empty()) {
         std::unique_ptr<NetworkStateObject> notice = std::move(m_shared->events.front());
         m_shared->events.pop_front();
+        m_shared->queued.store(m_shared->events.size(), std::memory_order_release);
         // Released on every way out, a listener's exception included.
         struct Recycle {
             Shared& shared;

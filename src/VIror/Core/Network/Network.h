@@ -6,8 +6,8 @@
 //
 // Threads and locks: every public operation runs on the main thread. The event lock guards the
 // notice queue; Update holds it for its whole pass, so listeners run under it and may send. The
-// stream lock guards the socket calls and the outgoing queue. Lock order: event lock, then stream
-// lock; no thread takes the event lock while it holds the stream lock.
+// stream lock guards the outgoing queue (the socket serialises its own calls). Lock order: event
+// lock, then stream lock; no thread takes the event lock while it holds the stream lock.
 #include <cstdint>
 #include <memory>
 #include <string>

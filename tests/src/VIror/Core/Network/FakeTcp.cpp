@@ -73,7 +73,7 @@ void FakeTcpSocket::CompleteWrite(engine::TcpError error) {
     WriteHandler handler = std::move(m_writeHandlers.front());
     m_writeHandlers.erase(m_writeHandlers.begin());
     --writesInFlight;
-    handler(error);
+    handler(error, std::vector<uint8_t>(writes[writes.size() - 1 - m_writeHandlers.size()]));
 }
 
 std::vector<uint8_t> FakeTcpSocket::Wire() const {
