@@ -6,14 +6,18 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
+
+#include "engine/core/Debug.h"
 
 namespace engine {
 namespace {
 
-// The worker thread that runs every socket completion. Deliberately never destroyed: sockets held
-// by static objects may outlive any static destructor order, and an io_context must outlive its
-// sockets. The thread ends with the process.
+// The worker thread that runs every socket completion. The context is never destroyed: sockets
+// held by static objects may outlive any static destructor order, and an io_context must outlive
+// its sockets. At exit the thread is stopped and joined before static objects go away, so no
+// completion runs while the error categories or the log it uses are being destroyed.
 class TcpWorker {
 public:
     static TcpWorker& Get() {
@@ -24,6 +28,14 @@ public:
 
 private:
     TcpWorker() : m_guard(asio::make_work_guard(m_io)) {
+        // Construct what completions use before registering the exit hook: statics are destroyed
+        // in reverse order of construction and exit hooks interleave with them, so these outlive
+        // the hook.
+        (void)asio::error::get_misc_category();
+        (void)asio::error::get_netdb_category();
+        (void)asio::error::get_addrinfo_category();
+        (void)std::system_category();
+        (void)Debug::ListenerCount();
         m_thread = std::thread([this] {
             for (;;) {
                 try {
@@ -35,7 +47,13 @@ private:
                 }
             }
         });
-        m_thread.detach();
+        std::atexit(&TcpWorker::StopAtExit);
+    }
+
+    static void StopAtExit() {
+        TcpWorker& w = Get();
+        w.m_io.stop();
+        if (w.m_thread.joinable()) w.m_thread.join();
     }
 
     asio::io_context m_io;
