@@ -9,6 +9,10 @@ bool Holds(const std::vector<std::shared_ptr<Network>>& list, const std::shared_
 }
 }  // namespace
 
+NetworkManager::NetworkManager() : _httpClient(std::make_shared<HttpClient>()) {
+    AddSteppable({[client = _httpClient] { client->Update(); }, [client = _httpClient] { client->Clear(); }});
+}
+
 std::shared_ptr<Network> NetworkManager::CreateNetwork() {
     auto network = m_factory ? m_factory() : std::make_shared<Network>();
     _addNetworkList.push_back(network);

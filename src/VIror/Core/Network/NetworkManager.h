@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VIror/Base/SingletonMonoBehavior.h"
+#include "VIror/Core/Network/HttpClient.h"
 #include "VIror/Core/Network/Network.h"
 
 namespace VIror {
@@ -19,7 +20,11 @@ public:
         std::function<void()> clear;
     };
 
+    NetworkManager();
     const char* GetTypeName() const override { return "NetworkManager"; }
+
+    // The one HTTP client, made with the manager and stepped after the connections.
+    std::shared_ptr<HttpClient> GetHttpClient() const { return _httpClient; }
 
     // A new connection; it joins the dispatch list at the start of the next frame step. The caller
     // adds its listeners and calls Connect.
@@ -45,6 +50,7 @@ private:
     std::vector<std::shared_ptr<Network>> _addNetworkList;
     std::vector<std::shared_ptr<Network>> _removeNetworkList;
     std::vector<Steppable> m_steppables;
+    std::shared_ptr<HttpClient> _httpClient;
     std::function<std::shared_ptr<Network>()> m_factory;
 };
 

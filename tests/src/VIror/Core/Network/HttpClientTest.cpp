@@ -7,7 +7,11 @@
 #include <thread>
 
 #include "VIror/Core/Event/EventContext.h"
+#include "VIror/Core/Network/NetworkManager.h"
 #include "common/LoopbackHttpServer.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 
 using testing_support::LoopbackHttpServer;
 using VIror::EventContext;
@@ -197,4 +201,31 @@ TEST_F(HttpClient, CallbackThatClearsTheClientStopsTheOtherDeliveries) {
     client.Update();
     EXPECT_EQ(second, 0);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(HttpClient, NetworkManagerDeliversAtItsFrameStepAndClearsOnDestroy) {
+    engine::Engine::Shutdown();
+    engine::Debug::SetConsoleOutput(false);
+    engine::Debug::MarkMainThread();
+    engine::Time::UseFixedStep(1.0f / 60.0f);
+    auto http = VIror::NetworkManager::Instance()->GetHttpClient();
+    ASSERT_TRUE(http);
+    EXPECT_EQ(VIror::NetworkManager::Instance()->GetHttpClient(), http);
+    std::string got;
+    http->HttpGet(server.Url("/a"), 1, [&](const std::string&, const engine::DownloadHandler* d, const std::string&) {
+        got = d->GetText();
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.empty() && std::chrono::steady_clock::now() < until) {
+        engine::Engine::Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(got, "alpha");
+    int late = 0;
+    http->AddEventListener(VIror::HttpClient::ResponseEvent, VIror::EventCallback1([&](EventContext*) { ++late; }));
+    http->HttpGet(server.Url("/b"), 2, nullptr);
+    engine::Engine::Shutdown();  // destroys the manager, which clears its client
+    http->Update();
+    http->DispatchEvent(VIror::HttpClient::ResponseEvent);  // its listeners are gone too
+    EXPECT_EQ(late, 0);
 }
