@@ -72,6 +72,18 @@ Vector2 Collider2D::ToWorld(Vector2 local) const {
     return t ? t->TransformPoint(l).XY() : l.XY();
 }
 
+bool Collider2D::ToLocal(Vector2 world, Vector2& local) const {
+    const Transform* t = GetTransform();
+    if (!t) {
+        local = world - m_offset;
+        return true;
+    }
+    const Vector3 s = t->GetLossyScale();
+    if (s.x == 0.0f || s.y == 0.0f) return false;
+    local = t->InverseTransformPoint({world.x, world.y, t->GetPosition().z}).XY() - m_offset;
+    return true;
+}
+
 bool Collider2D::OverlapPoint(Vector2 worldPoint) const {
     if (!IsActiveAndEnabled()) return false;
     return OverlapShape(worldPoint);
@@ -97,6 +109,20 @@ Bounds Collider2D::ShapeBounds() const {
 std::vector<Vector2> BoxCollider2D::WorldOutline() const {
     const float hx = m_size.x * 0.5f, hy = m_size.y * 0.5f;
     return {ToWorld({-hx, -hy}), ToWorld({hx, -hy}), ToWorld({hx, hy}), ToWorld({-hx, hy})};
+}
+
+// Containment survives the affine map, so the test runs in the shape's own space: no outline
+// is built for the common case of a hit test.
+bool BoxCollider2D::OverlapShape(Vector2 p) const {
+    Vector2 l;
+    if (!ToLocal(p, l)) return false;
+    constexpr float Eps = 1e-5f;
+    return std::fabs(l.x) <= m_size.x * 0.5f + Eps && std::fabs(l.y) <= m_size.y * 0.5f + Eps;
+}
+
+bool PolygonCollider2D::OverlapShape(Vector2 p) const {
+    Vector2 l;
+    return ToLocal(p, l) && InsidePolygon(m_points, l);
 }
 
 std::vector<Vector2> PolygonCollider2D::WorldOutline() const {

@@ -33,6 +33,9 @@ protected:
     virtual Vector2 ClosestOnShape(Vector2 p) const;
     virtual Bounds ShapeBounds() const;
     Vector2 ToWorld(Vector2 local) const;
+    // The world point in the shape's own space (offset removed); false when the transform has
+    // no inverse (a zero scale), which leaves no area to be inside.
+    bool ToLocal(Vector2 world, Vector2& local) const;
 
 private:
     Vector2 m_offset;
@@ -47,6 +50,7 @@ public:
 
 protected:
     std::vector<Vector2> WorldOutline() const override;
+    bool OverlapShape(Vector2 p) const override;
 
 private:
     Vector2 m_size{1, 1};
@@ -62,6 +66,7 @@ public:
 
 protected:
     std::vector<Vector2> WorldOutline() const override;
+    bool OverlapShape(Vector2 p) const override;
 
 private:
     // A unit-ish pentagon, so a fresh collider has a shape.

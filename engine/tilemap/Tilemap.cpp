@@ -35,7 +35,9 @@ Grid* Tilemap::GetLayoutGrid() const {
 
 std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
     if (!tile) return 0;
-    if (tile == m_lastTile && m_palette[m_lastTileIndex].Get() == tile) return m_lastTileIndex;
+    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(tile)) * 0x9E3779B97F4A7C15ull;
+    TileSlot& slot = m_tileCache[h >> 58];  // the top 6 bits: 64 slots
+    if (slot.tile == tile && m_palette[slot.index].Get() == tile) return slot.index;
     auto it = m_paletteIndex.find(tile);
     // A dead entry under the same address belongs to a destroyed tile: give the new one its own.
     if (it == m_paletteIndex.end() || m_palette[it->second].Get() != tile) {
@@ -43,8 +45,7 @@ std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
         m_palette.emplace_back(tile);
         it = m_paletteIndex.insert_or_assign(tile, index).first;
     }
-    m_lastTile = tile;
-    m_lastTileIndex = it->second;
+    slot = {tile, it->second};
     return it->second;
 }
 
@@ -106,8 +107,7 @@ void Tilemap::ClearAllTiles() {
     m_palette.assign(1, Ref<TileBase>());
     m_paletteIndex.clear();
     m_lastChunk = nullptr;
-    m_lastTile = nullptr;
-    m_lastTileIndex = 0;
+    for (TileSlot& slot : m_tileCache) slot = TileSlot{};
 }
 
 int Tilemap::GetUsedTilesCount() const {

@@ -3,6 +3,7 @@
 // palette indices, so setting and reading one cell is O(1) and large writes (hundreds of thousands
 // of cells in a frame) cost a few nanoseconds a cell. The tilemap holds tiles by weak reference:
 // a destroyed tile reads as an empty cell. Main thread.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -71,8 +72,14 @@ private:
     // Caches of the last chunk and tile touched: runs of writes to nearby cells skip the hashing.
     mutable ChunkKey m_lastKey{0, 0, 0};
     mutable Chunk* m_lastChunk = nullptr;
-    const TileBase* m_lastTile = nullptr;
-    std::uint32_t m_lastTileIndex = 0;
+    // A direct-mapped cache of palette indices by tile address: writes that mix a few tile kinds
+    // skip the palette's hash map. An entry is trusted only while the palette still holds it.
+    struct TileSlot {
+        const TileBase* tile = nullptr;
+        std::uint32_t index = 0;
+    };
+    static constexpr size_t TileCacheSize = 64;  // indexed by 6 hash bits
+    TileSlot m_tileCache[TileCacheSize];
 
     std::uint32_t PaletteIndex(TileBase* tile);
     Chunk* FindChunk(ChunkKey key) const;

@@ -3,10 +3,10 @@
 // storage costs over the cheapest possible store.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <random>
 #include <vector>
 
+#include "common/TimeSeconds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/tilemap/Grid.h"
@@ -32,13 +32,6 @@ std::vector<Write> MakeWrites(unsigned seed) {
     return out;
 }
 
-template <class F>
-double Seconds(F&& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_TilemapSetTile(benchmark::State& state) {
     engine::Engine::Shutdown();
     const auto writes = MakeWrites(42);
@@ -48,10 +41,10 @@ void BM_TilemapSetTile(benchmark::State& state) {
     std::vector<engine::TileBase*> dense(static_cast<size_t>(Side) * Side);
     double ours = 0, baseline = 0;
     for (auto _ : state) {
-        ours += Seconds([&] {
+        ours += testing_support::TimeSeconds([&] {
             for (const Write& w : writes) map->SetTile(w.cell, &tiles[static_cast<size_t>(w.kind)]);
         });
-        baseline += Seconds([&] {
+        baseline += testing_support::TimeSeconds([&] {
             for (const Write& w : writes)
                 dense[static_cast<size_t>(w.cell.y + Side / 2) * Side + static_cast<size_t>(w.cell.x + Side / 2)] =
                     &tiles[static_cast<size_t>(w.kind)];

@@ -273,9 +273,11 @@ engine::GameObject* TilemapScene::GetTouchTarget(engine::Vector3 wolrdPos, int m
             return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
         });
     }
-    const auto list = _touchTargetList;  // a target's hit test may change the registry
-    for (const PointEntry& e : list)
-        if (Alive(e) && e.target->GetTouchTarget(wolrdPos, mask)) return e.target->gameObject();
+    // By index: a target's hit test may change the registry while the walk goes on.
+    for (size_t i = 0; i < _touchTargetList.size(); ++i) {
+        ITouchTarget* target = _touchTargetList[i].target;
+        if (Alive(_touchTargetList[i]) && target->GetTouchTarget(wolrdPos, mask)) return target->gameObject();
+    }
     return nullptr;
 }
 
@@ -288,9 +290,10 @@ engine::GameObject* TilemapScene::GetTouchTargetByCell(engine::Vector3Int cellpo
                              return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
                          });
     }
-    const auto list = _touchTargetCellList;
-    for (const CellEntry& e : list)
-        if (Alive(e) && e.target->GetTouchTargetCell(cellpos, mask)) return e.target->gameObject();
+    for (size_t i = 0; i < _touchTargetCellList.size(); ++i) {
+        ITouchTargetCell* target = _touchTargetCellList[i].target;
+        if (Alive(_touchTargetCellList[i]) && target->GetTouchTargetCell(cellpos, mask)) return target->gameObject();
+    }
     return nullptr;
 }
 
