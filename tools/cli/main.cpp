@@ -50,10 +50,8 @@ int main(int argc, char** argv) {
         }
         engine::tools::BundleMap map = engine::tools::BundleMap::Load(mapFile);
         if (!platforms.empty()) {
-            // Checked like the map's own list.
-            std::string list = "[";
-            for (size_t k = 0; k < platforms.size(); ++k) list += (k ? ",\"" : "\"") + platforms[k] + "\"";
-            map.platforms = engine::tools::BundleMap::Parse("{\"platforms\": " + list + "]}", "--platform").platforms;
+            map.platforms = platforms;
+            map.Check("--platform");
         }
         const auto result = engine::tools::BundleBuilder(source, out).Build(map);
         if (!quiet)

@@ -44,7 +44,7 @@ public:
         }
     }
     void SafePath(const std::string& path, const std::string& where) const {
-        if (!BundleMap::IsSafeRelativePath(path))
+        if (!IsSafeRelativePath(path))
             Fail(where + ": '" + path + "' must be a relative path that stays inside its folder");
     }
 
@@ -53,7 +53,7 @@ private:
 };
 
 bool IsSafeBundleName(const std::string& name) {
-    if (!BundleMap::IsSafeRelativePath(name)) return false;
+    if (!IsSafeRelativePath(name)) return false;
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '.')) return false;
     return true;
@@ -64,8 +64,6 @@ const std::vector<std::string>& BundleMap::KnownPlatforms() {
     static const std::vector<std::string> names{"Android", "iOS", "StandaloneOSX", "StandaloneWindows", "WebGL"};
     return names;
 }
-
-bool BundleMap::IsSafeRelativePath(const std::string& path) { return engine::IsSafeRelativePath(path); }
 
 BundleMap BundleMap::Parse(const std::string& text, const std::string& nameForErrors) {
     Reader r(nameForErrors);

@@ -39,8 +39,6 @@ struct BundleMap {
 
     // The platform bundles the system knows ("Android", "iOS", "StandaloneOSX", "StandaloneWindows", "WebGL").
     static const std::vector<std::string>& KnownPlatforms();
-    // A relative path of "/"-separated parts that never climbs out (no "", ".", ".." parts, no "\", no ':').
-    static bool IsSafeRelativePath(const std::string& path);
 };
 
 }  // namespace engine::tools
