@@ -1,6 +1,7 @@
 #include "VIror/Core/AStart/AstartFinder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace VIror {
@@ -12,15 +13,21 @@ using TLink = AstartFinder::TLink;
 // Open-list entry. Order: lower f first; for equal f the higher rank first. A node's rank is its
 // slot (slots are handed out in the order nodes are met, so the most recent node wins a tie),
 // except the head's, which is INT_MAX: the head is the node that keeps first place among equals.
-struct HeapEntry {
-    int64_t f;
-    int32_t rank;
-    int32_t slot;
+// Laid out so that the whole entry, read as one unsigned 128-bit number, is its sort key: f (never
+// negative), then the rank inverted, then the slot (which the rank already decides, except between
+// a stale and a live head entry, whose order does not matter).
+struct alignas(16) HeapEntry {
+    uint32_t slot;
+    uint32_t rankInverse;
+    uint64_t f;
+    HeapEntry(int64_t f_, int32_t rank, int32_t slot_)
+        : slot(static_cast<uint32_t>(slot_)), rankInverse(~static_cast<uint32_t>(rank)), f(static_cast<uint64_t>(f_)) {}
+    int32_t Rank() const { return static_cast<int32_t>(~rankInverse); }
+    unsigned __int128 Key() const { return std::bit_cast<unsigned __int128>(*this); }
 };
+static_assert(sizeof(HeapEntry) == 16);
 
-inline bool Before(const HeapEntry& a, const HeapEntry& b) {
-    return a.f < b.f || (a.f == b.f && a.rank > b.rank);
-}
+inline bool Before(const HeapEntry& a, const HeapEntry& b) { return a.Key() < b.Key(); }
 
 // The node store and open list shared by every finder. Only the finder whose search serial matches
 // `serial` may read it.
@@ -108,7 +115,7 @@ struct SharedStore {
 
     bool IsLive(const HeapEntry& e) const {
         const TLink& node = nodes[static_cast<size_t>(e.slot)];
-        return node.index != 0 && node.f == e.f && e.rank == RankOf(e.slot);
+        return node.index != 0 && static_cast<uint64_t>(node.f) == e.f && e.Rank() == RankOf(static_cast<int>(e.slot));
     }
 
     // The open node of lowest f (ties as above), or 0 when none is left.
@@ -118,7 +125,7 @@ struct SharedStore {
             if (!hasLane && !hasHeap) return 0;
             topInLane = hasLane && (!hasHeap || Before(lane.back(), heap.front()));
             const HeapEntry& e = topInLane ? lane.back() : heap.front();
-            if (IsLive(e)) return e.slot;
+            if (IsLive(e)) return static_cast<int>(e.slot);
             PopTop();
         }
     }
