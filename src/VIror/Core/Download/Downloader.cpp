@@ -114,10 +114,7 @@ struct TransferJob {
     std::string file, url, partialPath, destPath;
 };
 
-bool IsDisposed(Downloader::SharedState& shared) {
-    std::lock_guard lock(shared.lock);
-    return shared.disposed;
-}
+bool IsDisposed(Downloader::SharedState& shared) { return shared.disposed.load(); }
 
 void MakeParentFolder(const std::string& filePath) {
     const std::filesystem::path parent = std::filesystem::path(filePath).parent_path();
@@ -186,11 +183,8 @@ Result RunTransfer(const TransferJob& job, Downloader::SharedState& shared) {
             handler.onBlock = [&](const char* data, size_t size) {
                 const size_t room = static_cast<size_t>(total - part.Length());
                 const size_t take = std::min(size, room);
-                {
-                    std::lock_guard lock(shared.lock);
-                    if (shared.disposed) return false;
-                    shared.downloadBytes += static_cast<int64_t>(take);
-                }
+                if (shared.disposed.load()) return false;
+                shared.downloadBytes.fetch_add(static_cast<int64_t>(take), std::memory_order_relaxed);
                 part.Append(data, take);
                 if (take < size) {
                     overflow = true;
@@ -228,27 +222,15 @@ Result RunTransfer(const TransferJob& job, Downloader::SharedState& shared) {
 
 Downloader::Downloader(DownloadManager* manager) : _downloadMgr(manager) {}
 
-Downloader::~Downloader() {
-    std::lock_guard lock(_shared->lock);
-    _shared->disposed = true;
-}
+Downloader::~Downloader() { _shared->disposed = true; }
 
 void Downloader::AddDownloadFile(const std::string& file) { _downLoadFileList.push_back(file); }
 
-int64_t Downloader::GetDownloadBytes() const {
-    std::lock_guard lock(_shared->lock);
-    return _shared->downloadBytes;
-}
+int64_t Downloader::GetDownloadBytes() const { return _shared->downloadBytes.load(std::memory_order_relaxed); }
 
-void Downloader::Dispose() {
-    std::lock_guard lock(_shared->lock);
-    _shared->disposed = true;
-}
+void Downloader::Dispose() { _shared->disposed = true; }
 
-bool Downloader::IsDisposed() const {
-    std::lock_guard lock(_shared->lock);
-    return _shared->disposed;
-}
+bool Downloader::IsDisposed() const { return _shared->disposed.load(); }
 
 bool Downloader::IsSafeFileName(const std::string& file) {
     if (file.empty() || file.front() == '/' || FileUtil::IsFullPath(file)) return false;

@@ -7,13 +7,13 @@
 // given up or its name is refused. The event data is the downloader's one DownloadEventData*,
 // overwritten for every event.
 //
-// Main thread for every member, except that workers touch the disposed flag and the byte count
-// through the lock. Dispose stops the workers at their next block (or while they wait for one);
+// Main thread for every member, except that workers read the disposed flag and raise the byte
+// count (both atomic, so five transfers never queue on a lock per block). Dispose stops the workers at their next block (or while they wait for one);
 // a disposed downloader raises nothing more, and its manager drops it at its next frame step.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,11 +61,10 @@ public:
     // The name as it goes into the URL: bytes outside the unreserved set and "/" percent-encoded.
     static std::string EncodeFileName(const std::string& file);
 
-    // What the workers share with the downloader; guarded by 'lock'.
+    // What the workers share with the downloader.
     struct SharedState {
-        std::mutex lock;
-        bool disposed = false;
-        int64_t downloadBytes = 0;
+        std::atomic<bool> disposed{false};
+        std::atomic<int64_t> downloadBytes{0};
     };
 
 private:
