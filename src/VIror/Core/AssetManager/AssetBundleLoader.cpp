@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "VIror/Base/Log/XDebug.h"
+#include "VIror/Core/AssetManager/AssetHttpRequestId.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
+#include "VIror/Core/Network/HttpClient.h"
+#include "VIror/Core/Network/NetworkManager.h"
+#include "engine/core/Application.h"
 #include "VIror/Core/AssetManager/ResManifestFile.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
@@ -38,12 +42,40 @@ std::string AssetBundleLoader::StripAbSuffix(const std::string& name) {
     return out;
 }
 
+bool AssetBundleLoader::IsBrowserBuild() {
+    return engine::Application::GetPlatform() == engine::RuntimePlatform::WebGLPlayer;
+}
+
+namespace {
+// GET url with the network manager's client; done(bundle) runs in a later frame with the bundle
+// read from the answer, or null after one error naming the failed download.
+void FetchManifestBundle(const std::string& url, AssetHttpRequestId id, std::weak_ptr<int> alive,
+                         std::function<void(engine::AssetBundle*)> done) {
+    NetworkManager::Instance()->GetHttpClient()->HttpGet(
+        url, static_cast<int>(id),
+        [url, alive, done = std::move(done)](const std::string&, const engine::DownloadHandler* data,
+                                             const std::string& error) {
+            if (alive.expired()) return;
+            if (!error.empty() || !data) {
+                engine::Debug::LogError("bundle download failed: " + url + ": " + error);
+                done(nullptr);
+                return;
+            }
+            done(engine::AssetBundle::LoadFromMemory(data->GetData(), url));
+        });
+}
+}  // namespace
+
 // ---- manifests ----
 
 bool AssetBundleLoader::LoadMainfest(const std::string& abManifestPath) {
     if (abManifestPath.empty()) return false;
     const std::string url = FullPathOf(abManifestPath);
-    _LoadMainfest(url, engine::AssetBundle::LoadFromFile(url));
+    if (IsBrowserBuild())
+        FetchManifestBundle(url, AssetHttpRequestId::BuildManifest, m_lifetime,
+                            [this, url](engine::AssetBundle* ab) { _LoadMainfest(url, ab); });
+    else
+        _LoadMainfest(url, engine::AssetBundle::LoadFromFile(url));
     return true;
 }
 
@@ -76,7 +108,11 @@ void AssetBundleLoader::_LoadMainfest(const std::string& fullPath, engine::Asset
 bool AssetBundleLoader::LoadResManifest(const std::string& resmanifest, const std::string& assetPath) {
     if (resmanifest.empty()) return false;
     const std::string url = FullPathOf(resmanifest);
-    _LoadResManifest(assetPath, engine::AssetBundle::LoadFromFile(url));
+    if (IsBrowserBuild())
+        FetchManifestBundle(url, AssetHttpRequestId::ResourceManifest, m_lifetime,
+                            [this, assetPath](engine::AssetBundle* ab) { _LoadResManifest(assetPath, ab); });
+    else
+        _LoadResManifest(assetPath, engine::AssetBundle::LoadFromFile(url));
     return true;
 }
 
@@ -329,6 +365,10 @@ void AssetBundleLoader::OnDependLoaded(const std::weak_ptr<AssetBundleObject>& w
 
 void AssetBundleLoader::DoLoad(const Record& record) {
     const std::string url = FullPathOf(record->_hashName);
+    if (IsBrowserBuild()) {
+        FetchBundle(record, url);
+        return;
+    }
     record->_request = engine::AssetBundle::LoadFromFileAsync(url);
     if (!record->_request) {
         // Finished as failed at once: a record without a request would hold a loading slot for ever.
@@ -336,6 +376,29 @@ void AssetBundleLoader::DoLoad(const Record& record) {
         Forget(record);
         RunCallbacks(record);
     }
+}
+
+// The record keeps its loading slot while the bytes travel; a synchronous request meanwhile answers
+// null (there is nothing to complete) and the bundle still loads when they arrive.
+void AssetBundleLoader::FetchBundle(const Record& record, const std::string& url) {
+    record->m_downloading = true;
+    std::weak_ptr<int> alive = m_lifetime;
+    std::weak_ptr<AssetBundleObject> weak = record;
+    NetworkManager::Instance()->GetHttpClient()->HttpGet(
+        url, static_cast<int>(AssetHttpRequestId::AssetBundle),
+        [this, alive, weak, url](const std::string&, const engine::DownloadHandler* data, const std::string& error) {
+            const Record record = weak.lock();
+            if (alive.expired() || !record) return;
+            record->m_downloading = false;
+            if (record->m_forgotten) return;  // cleared meanwhile
+            if (error.empty() && data) record->_request = engine::AssetBundle::LoadFromMemoryAsync(data->GetData(), url);
+            if (!record->_request) {
+                engine::Debug::LogError("LoadAssetbundle http path error ! assetName:" + record->_hashName +
+                                        (error.empty() ? std::string() : " (" + error + ")"));
+                Forget(record);
+                RunCallbacks(record);
+            }
+        });
 }
 
 void AssetBundleLoader::DoLoadedCallFun(const Record& record) {

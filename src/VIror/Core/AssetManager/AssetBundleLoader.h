@@ -30,6 +30,9 @@ class AssetManager;
 // failed). A dependency cycle in the manifest is cut where the walk meets a bundle it is already
 // inside. A load that fails gives back the claims it holds on its dependencies.
 //
+// In the browser build the manifests and bundles are fetched over HTTP (request ids 1001, 1002 and
+// 1003) and read from memory when they arrive; a failed download is reported once and fails the read.
+//
 // Bundle names drop every ".ab" they contain ("ui/main.ab" is "ui/main"); a bundle's file is found by
 // that name through AssetManager.GetFullPath. Main thread only.
 class AssetBundleLoader {
@@ -119,6 +122,9 @@ private:
     Record FindReady(const std::string& _hashName) const;
     void EraseReady(const Record& record);
     void UnloadBundleOf(const Record& record);
+    // Browser build: bundle bytes come over HTTP through the network manager's client.
+    static bool IsBrowserBuild();
+    void FetchBundle(const Record& record, const std::string& url);
 
     std::vector<Record> tempLoadeds;
     std::unordered_map<std::string, std::vector<std::string>> _dependsDataList;
@@ -129,6 +135,7 @@ private:
     std::unordered_map<std::string, std::string> _assetPath2ABNameMap;
     std::vector<Record> m_unfinishedCallbacks;  // records whose callbacks a throwing callback cut short
     AssetManager* _assetManager;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);  // HTTP answers check it is alive
     int mReadyTick = 0;
     bool m_hasBuildManifest = false;
     bool m_hasResManifest = false;

@@ -1,5 +1,6 @@
 #include "VIror/Core/Network/Network.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -77,7 +78,11 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
 
     // Touched only by the single outstanding read and its completion: no lock.
     std::vector<uint8_t> byteBuffer = std::vector<uint8_t>(MAX_READ);
-    std::vector<uint8_t> bufferStream;  // received bytes not yet cut into frames
+    // The frame being received: its header bytes so far, then its payload so far.
+    uint8_t header[2] = {0, 0};
+    size_t headerFilled = 0;
+    size_t payloadLength = 0;
+    std::vector<uint8_t> payload;
 
     bool IsCurrent() {
         std::lock_guard<std::recursive_mutex> guard(shared->eventsLock);
@@ -131,30 +136,28 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
         StartRead();
     }
 
-    // Appends the bytes read to the unframed bytes and cuts every whole frame from their start.
-    // A frame needs its 2 header bytes and its payload; a zero-length frame is whole with its header.
+    // Cuts the bytes of one read into frames. A frame is whole once its 2 header bytes and its
+    // payload arrived (a zero-length frame with its header alone); frames split over reads are
+    // assembled as they come, copying each payload byte once, straight into its own buffer.
     void CutFrames(size_t count, std::vector<Shared::Notice>& frames) {
-        const uint8_t* bytes;
-        size_t size;
-        if (bufferStream.empty()) {
-            bytes = byteBuffer.data();  // the common case: cut straight from the read buffer
-            size = count;
-        } else {
-            bufferStream.insert(bufferStream.end(), byteBuffer.begin(), byteBuffer.begin() + static_cast<long>(count));
-            bytes = bufferStream.data();
-            size = bufferStream.size();
-        }
+        const uint8_t* bytes = byteBuffer.data();
         size_t at = 0;
-        while (size - at >= 2) {
-            const size_t length = (static_cast<size_t>(bytes[at]) << 8) | bytes[at + 1];
-            if (size - at - 2 < length) break;
-            frames.push_back({NetworkStateType::RectData, 0, std::vector<uint8_t>(bytes + at + 2, bytes + at + 2 + length)});
-            at += 2 + length;
-        }
-        if (bytes == byteBuffer.data()) {
-            bufferStream.assign(bytes + at, bytes + size);
-        } else {
-            bufferStream.erase(bufferStream.begin(), bufferStream.begin() + static_cast<long>(at));
+        while (at < count) {
+            if (headerFilled < 2) {
+                header[headerFilled++] = bytes[at++];
+                if (headerFilled < 2) continue;
+                payloadLength = (static_cast<size_t>(header[0]) << 8) | header[1];
+                payload.clear();
+                payload.reserve(payloadLength);
+            }
+            const size_t take = std::min(payloadLength - payload.size(), count - at);
+            payload.insert(payload.end(), bytes + at, bytes + at + take);
+            at += take;
+            if (payload.size() == payloadLength) {
+                frames.push_back({NetworkStateType::RectData, 0, std::move(payload)});
+                payload = {};
+                headerFilled = 0;
+            }
         }
     }
 
