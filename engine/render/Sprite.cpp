@@ -1,9 +1,19 @@
 #include "engine/render/Sprite.h"
 
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/AssetFactory.h"
+#include "engine/core/Error.h"
+
 namespace engine {
 
-Sprite::Sprite(std::string name, Rect rect, Vector2 pivot, float pixelsPerUnit)
-    : m_rect(rect), m_pivot(pivot), m_pixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f) {
+Sprite::Sprite(std::string name, Rect rect, Vector2 pivot, float pixelsPerUnit, std::string assetPath)
+    : Asset(AssetType::Sprite, std::move(assetPath)),
+      m_rect(rect),
+      m_pivot(pivot),
+      m_pixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f) {
     SetName(std::move(name));
 }
 
@@ -13,5 +23,48 @@ Bounds Sprite::GetBounds() const {
     const Vector3 center{(0.5f - m_pivot.x) * w, (0.5f - m_pivot.y) * h, 0};
     return Bounds(center, size);
 }
+
+namespace {
+
+// Numbers of a JSON array of exactly n numbers, or an error naming the field.
+template <size_t N>
+std::array<float, N> Numbers(const nlohmann::json& j, const char* field, const std::string& path) {
+    std::array<float, N> out{};
+    if (!j.is_array() || j.size() != N) throw Error("sprite '" + path + "': '" + field + "' must be " + std::to_string(N) + " numbers");
+    for (size_t i = 0; i < N; ++i) {
+        if (!j[i].is_number()) throw Error("sprite '" + path + "': '" + field + "' must be " + std::to_string(N) + " numbers");
+        out[i] = j[i].get<float>();
+    }
+    return out;
+}
+
+std::unique_ptr<Asset> LoadSprite(const std::string& path, std::string bytes, AssetLoadContext&) {
+    const auto j = nlohmann::json::parse(bytes, nullptr, false);
+    if (!j.is_object()) throw Error("sprite '" + path + "': not a JSON object");
+    if (!j.contains("rect")) throw Error("sprite '" + path + "': 'rect' is missing");
+    const auto r = Numbers<4>(j["rect"], "rect", path);
+    if (r[2] < 0 || r[3] < 0) throw Error("sprite '" + path + "': 'rect' has a negative size");
+    Vector2 pivot{0.5f, 0.5f};
+    if (j.contains("pivot")) {
+        const auto p = Numbers<2>(j["pivot"], "pivot", path);
+        pivot = {p[0], p[1]};
+    }
+    float ppu = 100.0f;
+    if (j.contains("pixelsPerUnit")) {
+        if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0)
+            throw Error("sprite '" + path + "': 'pixelsPerUnit' must be a number above 0");
+        ppu = j["pixelsPerUnit"].get<float>();
+    }
+    auto sprite = std::make_unique<Sprite>(path, Rect{r[0], r[1], r[2], r[3]}, pivot, ppu, path);
+    if (j.contains("texture")) {
+        if (!j["texture"].is_string()) throw Error("sprite '" + path + "': 'texture' must be an asset path");
+        sprite->SetTexturePath(j["texture"].get<std::string>());
+    }
+    return sprite;
+}
+
+const bool g_registered = (RegisterAssetFactory(AssetType::Sprite, &LoadSprite), true);
+
+}  // namespace
 
 }  // namespace engine

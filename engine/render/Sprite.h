@@ -1,18 +1,26 @@
 #pragma once
 // A sprite: a rectangle of a texture with a pivot, drawn at pixelsPerUnit texture pixels per world
 // unit. Sprites are assets: the asset store owns them; holders keep a Ref<Sprite>.
+//
+// Stored in bundles as asset type Sprite, a JSON object:
+//   {"texture": "Assets/Art/ground.png", "rect": [x, y, width, height],
+//    "pivot": [0.5, 0.5], "pixelsPerUnit": 100}
+// "rect" is required; "texture" may be absent; "pivot" and "pixelsPerUnit" take these defaults.
 #include <string>
 
-#include "engine/core/Object.h"
+#include "engine/assets/Asset.h"
 #include "engine/math/Geometry.h"
 
 namespace engine {
 
-class Sprite : public Object {
+class Sprite : public Asset {
 public:
-    Sprite() = default;
+    static constexpr AssetType StaticType = AssetType::Sprite;
+
+    Sprite() : Asset(AssetType::Sprite, {}) {}
     // rect in texture pixels; pivot normalised within the rect ((0.5, 0.5) is the centre).
-    Sprite(std::string name, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+    Sprite(std::string name, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f,
+           std::string assetPath = {});
     const char* GetTypeName() const override { return "Sprite"; }
 
     // Asset path of the texture the rectangle is cut from (empty for a sprite made in code).

@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "engine/tilemap/TileBase.h"
 
@@ -7,9 +6,13 @@ namespace engine {
 
 class Sprite;
 
-// A tile that draws one sprite, tinted by a colour.
+// A tile that draws one sprite, tinted by a colour. Stored in bundles as asset type Tile, a JSON
+// object {"sprite": "Assets/Art/grass.sprite", "color": [r, g, b, a]}; both fields may be absent
+// (no sprite, white). The sprite is an asset of the same bundle.
 class Tile : public TileBase {
 public:
+    static constexpr AssetType StaticType = AssetType::Tile;
+    explicit Tile(std::string assetPath = {}) : TileBase(AssetType::Tile, std::move(assetPath)) {}
     const char* GetTypeName() const override { return "Tile"; }
     Sprite* GetSprite(Vector3Int cell) const override;
     Sprite* GetSprite() const;

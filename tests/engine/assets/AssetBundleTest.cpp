@@ -271,12 +271,20 @@ TEST_F(AssetFactory, RegisteredFactoryMakesTheAssetAndResolvesSiblings) {
 }
 
 TEST_F(AssetFactory, FactoryFailuresAnswerNullWithOneError) {
+    // A kind no subsystem of this build has claimed yet (sprites and tiles have factories now).
+    AssetType unclaimed = AssetType::Text;
+    for (int t = 1; t < engine::AssetTypeCount; ++t)
+        if (!engine::HasAssetFactory(static_cast<AssetType>(t))) {
+            unclaimed = static_cast<AssetType>(t);
+            break;
+        }
+    ASSERT_NE(unclaimed, AssetType::Text) << "every kind has a factory: pick another case";
     Bundle* b = Bundle::LoadFromFile(Write("kinds", {{"bad", "throw", AssetType::Data},
                                                      {"self", "self", AssetType::Data},
-                                                     {"sprite", "x", AssetType::Sprite}}));
+                                                     {"unclaimed", "x", unclaimed}}));
     const std::pair<const char*, std::vector<const char*>> cases[] = {
         {"bad", {"bundle 'kinds'", "cannot load 'bad'", "bad label"}},
-        {"sprite", {"no factory", "Sprite"}},
+        {"unclaimed", {"no factory", engine::AssetTypeName(unclaimed)}},
     };
     for (const auto& [path, fragments] : cases) {
         LogCapture log;
