@@ -5,6 +5,8 @@
 #include "../BundleSet.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
+#include "tools/lib/BundleBuilder.h"
+#include "tools/lib/BundleMap.h"
 
 using engine::LogCapture;
 using testing::ElementsAre;
@@ -123,5 +125,32 @@ TEST_F(AssetBundleProvider, BundlePreloadKeepsItsClaim) {
     EXPECT_THAT(LoadedBundles(), ElementsAre("common", "ui/main"));
     provider->GetBundleLoader()->Unload("ui/main");
     Frames(1);
+    EXPECT_THAT(LoadedBundles(), IsEmpty());
+}
+
+// The builder's output, as the game ships it, loads through the cache by asset key.
+TEST_F(AssetBundleProvider, LoadsWhatTheBundleBuilderWrote) {
+    testing_support::TempDir source, package;
+    source.Write("ui/main.txt", "main ui");
+    source.Write("lua/game/a.lua", "return 1");
+    const auto map = engine::tools::BundleMap::Parse(R"({
+        "platforms": ["Android"],
+        "bundles": {
+            "script/game": {"assets": [{"source": "lua/game", "path": "Assets/Lua/game", "pattern": "*.lua"}]},
+            "ui/main": {"dependencies": ["script/game"], "assets": [{"source": "ui/main.txt"}]}
+        }})",
+                                                     "test map");
+    engine::tools::BundleBuilder(source.Str(), package.Str()).Build(map);
+
+    VIror::AssetManager::DestoryInstance();
+    manager = VIror::AssetManager::Instance();
+    manager->AddSearchPath(package.Str() + "/");
+    auto built = AddProvider();
+    ASSERT_TRUE(manager->IsAllProviderReady());
+    AssetObject* handle = manager->LoadAsset("Assets/ui/main.txt");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->assetAs<engine::TextAsset>()->GetText(), "main ui");
+    EXPECT_THAT(LoadedBundles(), ElementsAre("script/game", "ui/main"));
+    Frames(303);
     EXPECT_THAT(LoadedBundles(), IsEmpty());
 }
