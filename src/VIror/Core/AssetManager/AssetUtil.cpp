@@ -8,7 +8,10 @@
 #include "VIror/Base/Stream/MemoryStream.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "VIror/Core/AssetManager/AssetPath.h"
+#include "VIror/Core/AssetManager/AssetHttpRequestId.h"
 #include "VIror/Core/AssetManager/ResourcesMgr.h"
+#include "VIror/Core/Network/HttpClient.h"
+#include "VIror/Core/Network/NetworkManager.h"
 #include "engine/assets/TextAsset.h"
 
 namespace VIror {
@@ -89,6 +92,19 @@ std::shared_ptr<MemoryStream> AssetUtil::LoadAssetStream(const std::string& file
     std::optional<Bytes> bytes = LoadFileBytes(filename, searchPkgFirst);
     if (!bytes) return nullptr;
     return std::make_shared<MemoryStream>(std::move(*bytes));
+}
+
+void AssetUtil::LoadFileStringAsync(const std::string& path, AssetUtilStringCallback callback) {
+    const std::string url = AssetManager::Instance()->GetFullPath(path);
+    NetworkManager::Instance()->GetHttpClient()->HttpGet(
+        url, static_cast<int>(AssetHttpRequestId::TextFile),
+        [callback = std::move(callback)](const std::string&, const engine::DownloadHandler* data, const std::string& error) {
+            if (!callback) return;
+            if (!error.empty() || !data)
+                callback(std::nullopt);
+            else
+                callback(data->GetText());
+        });
 }
 
 bool AssetUtil::CheckRawAssets(const std::string& relatePath) {

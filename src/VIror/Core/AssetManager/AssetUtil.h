@@ -33,6 +33,11 @@ public:
     static std::optional<Bytes> LoadAssetBytes(const std::string& _assetName, bool searchPkgFirst);
     static std::optional<std::string> LoadAssetString(const std::string& _assetName, bool searchPkgFirst);
 
+    // Fetches the text of path (resolved through the search roots; a URL or a local path) with the
+    // network manager's HTTP client, request id 1004. The callback runs in a later frame with the
+    // text, or with nullopt when the request failed (never with an error page).
+    static void LoadFileStringAsync(const std::string& path, AssetUtilStringCallback callback);
+
     // Exposed for tests; the reads call them.
     // Copies relatePath out of the package into "raw/" when "RawFileList" lists it and it is not
     // there yet; true when the file is in "raw/" afterwards.

@@ -140,3 +140,15 @@ TEST_F(AssetUtil, NothingIsCopiedOnTheWindowsPlayer) {
     EXPECT_FALSE(Util::CheckRawAssets("data/table.bin"));
     EXPECT_FALSE(std::filesystem::exists(persistent.Path() / "raw/data/table.bin"));
 }
+
+TEST_F(AssetUtil, LoadFileStringAsyncHandsTheTextOrNull) {
+    dir.Write("remote/config.json", "{\"a\": 1}");
+    std::map<std::string, std::optional<std::string>> got;
+    Util::LoadFileStringAsync("remote/config.json", [&](const std::optional<std::string>& text) { got["config"] = text; });
+    Util::LoadFileStringAsync("remote/missing.json", [&](const std::optional<std::string>& text) { got["missing"] = text; });
+    EXPECT_TRUE(got.empty());
+    for (int i = 0; i < 100000 && got.size() < 2; ++i) Frames(1);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got["config"], "{\"a\": 1}");
+    EXPECT_EQ(got["missing"], std::nullopt);  // the failure, not whatever the failed request held
+}
