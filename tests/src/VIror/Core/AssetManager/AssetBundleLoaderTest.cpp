@@ -4,6 +4,7 @@
 
 #include "BundleSet.h"
 #include "VIror/Core/AssetManager/AssetPath.h"
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 
 using engine::LogCapture;
@@ -275,4 +276,54 @@ TEST_F(AssetBundleLoader, ClearUnloadsEverythingIncludingLoadsInFlight) {
     EXPECT_THAT(LoadedBundles(), IsEmpty());
     EXPECT_THAT(calls, IsEmpty());
     EXPECT_EQ(l.GetBundleName("Assets/a.txt"), "Assets/a.txt");
+}
+
+// The browser build fetches manifests and bundles with the network manager's HTTP client (here from
+// local paths, which the web-request layer reads as files) and reads them from memory.
+class AssetBundleLoaderBrowser : public AssetBundleLoader {
+protected:
+    void SetUp() override {
+        AssetBundleLoader::SetUp();
+        engine::Application::SetPlatform(engine::RuntimePlatform::WebGLPlayer);
+    }
+};
+
+TEST_F(AssetBundleLoaderBrowser, ManifestsAndBundlesArriveOverHttp) {
+    WriteBuild({{"a", {"b"}, {{"Assets/a.txt", "a"}}}, {"b", {}, {{"Assets/b.txt", "b"}}}});
+    loader = std::make_unique<VIror::AssetBundleLoader>();
+    loader->LoadMainfest("Android");
+    loader->LoadResManifest("res/manifest", "Assets/Res/Manifest.json");
+    EXPECT_FALSE(loader->IsReady());  // nothing arrives inside the call
+    ASSERT_TRUE(StepUntil([&] { return loader->IsReady(); }));
+    EXPECT_EQ(loader->GetBundleName("Assets/b.txt"), "b");
+
+    loader->LoadAsync("Assets/a.txt", Note("a"));
+    // A synchronous request before the bytes arrived answers null; the load still completes.
+    EXPECT_EQ(loader->LoadSync("b"), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return loader->IsLoaded("a"); }));
+    EXPECT_THAT(calls, ElementsAre("a:a"));
+    EXPECT_EQ(loader->GetRefCount("b"), 1);
+    loader->Unload("a");
+    loader->Update();
+    EXPECT_THAT(LoadedBundles(), IsEmpty());
+}
+
+TEST_F(AssetBundleLoaderBrowser, FailedDownloadFailsTheLoadOnceWithItsError) {
+    WriteBuild({{"a", {}, {{"Assets/a.txt", "a"}}}});
+    loader = std::make_unique<VIror::AssetBundleLoader>();
+    loader->LoadMainfest("Android");
+    loader->LoadResManifest("res/manifest", "Assets/Res/Manifest.json");
+    ASSERT_TRUE(StepUntil([&] { return loader->IsReady(); }));
+    std::filesystem::remove(dir.Path() / "a");
+    LogCapture log;
+    loader->LoadAsync("a", Note("a"));
+    ASSERT_TRUE(StepUntil([&] { return !calls.empty(); }));
+    EXPECT_THAT(calls, ElementsAre("a:null"));
+    EXPECT_TRUE(log.Contains("LoadAssetbundle http path error ! assetName:a"));
+    EXPECT_EQ(loader->LoadingCount(), 0u);  // the slot is free again
+
+    loader->LoadMainfest("iOS");  // no such bundle
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("LoadMainfest ab NULL error ! --"); }));
+    EXPECT_TRUE(log.Contains("bundle download failed: "));
+    EXPECT_TRUE(loader->IsReady());
 }
