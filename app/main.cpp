@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "XGame/Main.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 
 namespace {
@@ -89,6 +92,11 @@ int main(int argc, char** argv) {
 
     Scene* first = Scene::Create("Main", "Assets/Scenes/Main.unity");
     Scene::SetActive(first);
+    // The first scene: the main camera, and the one object carrying Main, which starts the game.
+    GameObject* camera = GameObject::Create("Main Camera");
+    camera->SetTag(Camera::MainCameraTag);
+    camera->AddComponent<Camera>();
+    GameObject::Create("Main")->AddComponent<VIror::Main>();
 
     int frames = Engine::Run(o.frames);
     Engine::Shutdown();

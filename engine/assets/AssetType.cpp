@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -44,6 +45,12 @@ AssetType AssetTypeFromExtension(std::string_view extension) {
     for (const Row& r : Rows)
         if (ext == r.ext) return r.type;
     return AssetType::Text;
+}
+
+
+ENGINE_REGISTER(AssetType) {
+    auto e = lua::Enum<AssetType>("engine.AssetType");
+    for (int i = 0; i < AssetTypeCount; ++i) e.Value(AssetTypeName(static_cast<AssetType>(i)), static_cast<AssetType>(i));
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/core/Error.h"
+#include "engine/core/Error.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -43,6 +45,26 @@ void MemoryStream::SetLength(size_t length) {
 void MemoryStream::SetPosition(size_t position) {
     CheckOpen();
     m_position = position;
+}
+
+
+ENGINE_REGISTER(MemoryStream) {
+    engine::lua::Class<Stream>("VIror.Stream")
+        .Method("Close", &Stream::Close);
+    engine::lua::Class<MemoryStream>("VIror.MemoryStream").Base<Stream>()
+        .Constructor<>()
+        .Constructor<std::vector<uint8_t>>()
+        .Property("Length", [](const MemoryStream* s) { return static_cast<int64_t>(s->GetLength()); },
+                  [](MemoryStream* s, int64_t length) {
+                      if (length < 0) throw engine::Error("MemoryStream.Length cannot be negative");
+                      s->SetLength(static_cast<size_t>(length));
+                  })
+        .Property("Position", [](const MemoryStream* s) { return static_cast<int64_t>(s->GetPosition()); },
+                  [](MemoryStream* s, int64_t position) {
+                      if (position < 0) throw engine::Error("MemoryStream.Position cannot be negative");
+                      s->SetPosition(static_cast<size_t>(position));
+                  })
+        .Method("ToArray", &MemoryStream::ToArray);
 }
 
 }  // namespace VIror

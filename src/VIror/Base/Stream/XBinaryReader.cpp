@@ -5,6 +5,7 @@
 
 #include "VIror/Base/Stream/MemoryStream.h"
 #include "VIror/Base/Stream/Utf.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 namespace {
@@ -94,6 +95,31 @@ std::vector<uint8_t> XBinaryReader::ReadBytes(int32_t count) {
 void XBinaryReader::Close() {
     m_closed = true;
     m_stream->Close();
+}
+
+
+ENGINE_REGISTER(XBinaryReader) {
+    using R = XBinaryReader;
+    engine::lua::Class<R>("VIror.XBinaryReader")
+        .Constructor<std::shared_ptr<Stream>>()
+        .Constructor<std::vector<uint8_t>>()
+        .Property("LittleEndian", &R::GetLittleEndian, &R::SetLittleEndian)
+        .Property("BaseStream", &R::GetStream)
+        .Method("ReadBool", &R::ReadBool)
+        .Method("ReadByte", &R::ReadByte)
+        .Method("ReadSByte", &R::ReadSByte)
+        .Method("ReadShort", &R::ReadShort)
+        .Method("ReadUShort", &R::ReadUShort)
+        .Method("ReadInt", &R::ReadInt)
+        .Method("ReadUInt", &R::ReadUInt)
+        .Method("ReadLong", &R::ReadLong)
+        .Method("ReadULong", &R::ReadULong)
+        .Method("ReadFloat", &R::ReadFloat)
+        .Method("ReadDouble", &R::ReadDouble)
+        .Method("ReadString", &R::ReadString)
+        .Method("ReadBytes", [](R& r) { return r.ReadBytes(); })
+        .Method("ReadBytes", [](R& r, int32_t count) { return r.ReadBytes(count); })
+        .Method("Close", &R::Close);
 }
 
 }  // namespace VIror

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/Error.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -61,6 +62,30 @@ void XBinaryWriter::WriteBytes(const uint8_t* data, size_t count) {
 void XBinaryWriter::Close() {
     m_closed = true;
     if (m_stream) m_stream->Close();
+}
+
+
+ENGINE_REGISTER(XBinaryWriter) {
+    using W = XBinaryWriter;
+    engine::lua::Class<W>("VIror.XBinaryWriter")
+        .Constructor<>()
+        .Constructor<std::shared_ptr<Stream>>()
+        .Property("LittleEndian", &W::GetLittleEndian, &W::SetLittleEndian)
+        .Property("BaseStream", &W::GetStream)
+        .Method("WriteBool", &W::WriteBool)
+        .Method("WriteByte", &W::WriteByte)
+        .Method("WriteSByte", &W::WriteSByte)
+        .Method("WriteShort", &W::WriteShort)
+        .Method("WriteUShort", &W::WriteUShort)
+        .Method("WriteInt", &W::WriteInt)
+        .Method("WriteUInt", &W::WriteUInt)
+        .Method("WriteLong", &W::WriteLong)
+        .Method("WriteUlong", &W::WriteUlong)
+        .Method("WriteFloat", &W::WriteFloat)
+        .Method("WriteDouble", &W::WriteDouble)
+        .Method("WriteString", &W::WriteString)
+        .Method("WriteBytes", [](W& w, const std::vector<uint8_t>& bytes) { w.WriteBytes(bytes); })
+        .Method("Close", &W::Close);
 }
 
 }  // namespace VIror

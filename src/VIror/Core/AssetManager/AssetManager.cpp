@@ -9,6 +9,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -378,6 +379,44 @@ void AssetManager::Update() {
         _delayUnloadList.resize(kept);
         for (AssetObject* handle : due) UnloadAssetImp(handle);
     }
+}
+
+
+ENGINE_REGISTER(AssetManager) {
+    using M = AssetManager;
+    using engine::AssetType;
+    engine::lua::Class<M>("VIror.AssetManager")
+        .StaticProperty("Instance", [] { return M::Instance(); })
+        .Static("DestoryInstance", [] { M::DestoryInstance(); })
+        .Constant("UnloadDelayTime", M::UnloadDelayTime)
+        .Method("LoadAsset", [](M& m, const std::string& name) { return m.LoadAsset(name); })
+        .Method("LoadAsset", [](M& m, const std::string& name, AssetType type) { return m.LoadAsset(name, type); })
+        .Method("LoadAssetAsync", [](M& m, const std::string& name, AssetsLoadCallback cb) { m.LoadAssetAsync(name, std::move(cb)); })
+        .Method("LoadAssetAsync", [](M& m, const std::string& name, AssetsLoadCallback cb, std::any param) {
+            m.LoadAssetAsync(name, std::move(cb), std::move(param));
+        })
+        .Method("LoadAssetAsync", [](M& m, const std::string& name, AssetsLoadCallback cb, std::any param, AssetType type) {
+            m.LoadAssetAsync(name, std::move(cb), std::move(param), type);
+        })
+        .Method("CancelLoadAsync", &M::CancelLoadAsync)
+        .Method("CancelLoadAll", &M::CancelLoadAll)
+        .Method("LoadAssetBundleAsync", [](M& m, const std::string& name, AssetsLoadCallback cb) {
+            m.LoadAssetBundleAsync(name, std::move(cb));
+        })
+        .Method("LoadAssetBundleAsync", [](M& m, const std::string& name, AssetsLoadCallback cb, std::any param) {
+            m.LoadAssetBundleAsync(name, std::move(cb), std::move(param));
+        })
+        .Method("GetAssetObject", [](const M& m, const std::string& key) { return m.GetAssetObject(key); })
+        .Method("GetAssetObject", [](const M& m, engine::Object* asset) { return m.GetAssetObject(asset); })
+        .Method("CheckAssetObjectFolder", &M::CheckAssetObjectFolder)
+        .Method("IsAllProviderReady", &M::IsAllProviderReady)
+        .Method("AddSearchPath", &M::AddSearchPath)
+        .Method("ClearSearchCache", &M::ClearSearchCache)
+        .Method("GetFullPath", &M::GetFullPath)
+        .Method("ForceUnloadUnusedAssets", &M::ForceUnloadUnusedAssets)
+        .Method("Initialize", &M::Initialize)
+        .Method("Clear", &M::Clear);
+    engine::lua::Class<M::AssetManagerEngine>("VIror.AssetManager.AssetManagerEngine").Base<engine::Behaviour>();
 }
 
 }  // namespace VIror

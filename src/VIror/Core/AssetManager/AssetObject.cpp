@@ -2,6 +2,7 @@
 
 #include "VIror/Base/Pool/ObjectPool.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -66,6 +67,18 @@ void AssetObject::Retain(uint32_t generation) {
 bool AssetObject::Release(uint32_t generation) {
     if (generation != m_generation) return false;
     return Release();
+}
+
+
+ENGINE_REGISTER(AssetObject) {
+    // Handles belong to the cache: scripts borrow them, and keep them past the callback only with Retain.
+    engine::lua::Class<AssetObject>("VIror.AssetObject")
+        .Property("refCount", &AssetObject::GetRefCount)
+        .Property("key", &AssetObject::GetKey)
+        .Property("fullPath", &AssetObject::GetFullPath)
+        .Property("asset", &AssetObject::GetAsset)
+        .Method("Retain", [](AssetObject& o) { o.Retain(); })
+        .Method("Release", [](AssetObject& o) { return o.Release(); });
 }
 
 }  // namespace VIror

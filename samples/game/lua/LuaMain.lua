@@ -1,0 +1,24 @@
+-- The sample game's first module. The host requires "LuaMain" from the bundles, then calls
+-- C_Main() once, C_Update(deltaTime, unscaledDeltaTime) every frame and C_ExitMain() at quit.
+local log = require "game.log"
+local payload = require "game.payload"
+local events = require "game.events"
+local greeting = require "game.greeting"
+
+function C_Main()
+    log.info("sample: C_Main")
+    payload.run()
+    events.run()
+    greeting.load("Assets/Res/data/hello.txt")
+end
+
+function C_Update(deltaTime, unscaledDeltaTime)
+    local frame = engine.Time.frameCount
+    if frame % 60 == 0 then
+        log.info("sample: frame " .. frame)
+    end
+end
+
+function C_ExitMain()
+    log.info("sample: C_ExitMain")
+end

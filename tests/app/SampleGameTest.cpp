@@ -1,0 +1,64 @@
+// End to end: the client runs the sample game from the package the build packed, headless, for a
+// fixed number of frames, and the log shows what the scripts did.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/TempDir.h"
+
+namespace {
+
+struct ClientRun {
+    int status = -1;
+    std::string output;
+};
+
+ClientRun RunClient(const std::string& arguments) {
+    const char* bin = std::getenv("VI_BINARY_DIR");
+    ClientRun run;
+    if (!bin) return run;
+    const std::string command = std::string(bin) + "/app/vihost --package " + bin + "/package " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace
+
+TEST(SampleGame, RunsFromItsBundlesAndLogsWhatItDid) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 120 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "sample: C_Main",
+        "sample: payload 16 bytes, read back 1001 hello 2.5 true",
+        "sample: event Score with 42",
+        "sample: event listener called 1 time(s)",
+        "sample: text asset Assets/Res/data/hello.txt: vihost sample game",
+        "sample: frame 60",
+        "sample: frame 120",
+        "Quitting the Player",
+        "sample: C_ExitMain",
+        "frames: 120",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        if (std::string(line).rfind("sample: text asset", 0) != 0) at = found;  // the load ends in a later frame
+    }
+    EXPECT_EQ(out.find("sample: frame 180"), std::string::npos);
+    EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+    EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
+}
