@@ -117,6 +117,8 @@ TEST_F(BundleBuilder, FaultsNameTheirCauseAndWriteNothing) {
         {R"({"bundles": {"ui/main": {}}, "copy": [{"source": "ui/main.png", "dest": "ui/main"}]})",
          "'ui/main' is also written by bundle 'ui/main'"},
         {R"({"copy": [{"source": "nothing"}]})", "copy 'nothing': not a file or folder"},
+        {R"({"bundles": {"data/hello": {}}, "copy": [{"source": "ui/main.png", "dest": "data"}]})",
+         "'data' is written by copy 'ui/main.png' and is also the folder of 'data/hello'"},
     };
     for (const auto& [text, expected] : cases) {
         try {

@@ -157,6 +157,14 @@ BundleBuilder::Result BundleBuilder::Build(const BundleMap& map) const {
         }
     }
 
+    // A file and a folder of the same name cannot both be written.
+    for (const auto& [path, writer] : claimed) {
+        auto next = claimed.lower_bound(path + "/");
+        if (next != claimed.end() && next->first.compare(0, path.size() + 1, path + "/") == 0)
+            throw Error("'" + path + "' is written by " + writer + " and is also the folder of '" + next->first +
+                        "', written by " + next->second);
+    }
+
     for (const Output& o : outputs) {
         const fs::path target = fs::path(m_outDir) / o.relative;
         std::error_code ec;

@@ -31,7 +31,9 @@ public:
     };
 
     BundleBuilder(std::string sourceDir, std::string outDir);
-    // Throws engine::Error naming the bundle, asset or file at fault; nothing is written then.
+    // Throws engine::Error naming the bundle, asset or file at fault. Faults of the map and the sources
+    // (missing files, an asset in two bundles, two outputs on one path) are found before anything is
+    // written; an I/O failure while writing leaves the files written before it.
     Result Build(const BundleMap& map) const;
     // Resolves every bundle of the map to its items (reads the source files). Throws engine::Error.
     std::vector<Plan> PlanBundles(const BundleMap& map) const;
