@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/lua/Class.h"
 #include "engine/net/detail/HttpCurl.h"
 
 namespace engine {
@@ -325,6 +326,12 @@ void WebRequest::Dispose() {
     aborted->error = "Request aborted";
     aborted->done.store(true);
     m_state = std::move(aborted);
+}
+
+ENGINE_REGISTER(DownloadHandler) {
+    lua::Class<DownloadHandler>("engine.DownloadHandler")
+        .Property("data", [](const DownloadHandler* d) { return d->GetData(); })
+        .Property("text", [](const DownloadHandler* d) { return d->GetText(); });
 }
 
 }  // namespace engine

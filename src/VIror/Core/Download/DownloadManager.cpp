@@ -1,5 +1,7 @@
 #include "VIror/Core/Download/DownloadManager.h"
 
+#include "engine/lua/Class.h"
+
 namespace VIror {
 
 std::shared_ptr<Downloader> DownloadManager::CreateDownloader() {
@@ -38,6 +40,19 @@ void DownloadManager::Update() {
         d->Update();
         ++i;
     }
+}
+
+ENGINE_REGISTER(DownloadManager) {
+    using M = DownloadManager;
+    engine::lua::Class<M>("VIror.DownloadManager")
+        .Base<engine::Behaviour>()
+        .StaticProperty("Instance", [] { return M::Instance(); })
+        .Method("CreateDownloader", &M::CreateDownloader)
+        .Method("RemoveDownloader", [](M& m, std::shared_ptr<Downloader> d) { m.RemoveDownloader(d); })
+        .Property("maxErrorCount", &M::GetMaxErrorCount, &M::SetMaxErrorCount)
+        .Method("IsErrorFile", &M::IsErrorFile)
+        .Method("ClearDownloadError", &M::ClearDownloadError)
+        .Method("ClearAllDownloadError", &M::ClearAllDownloadError);
 }
 
 }  // namespace VIror

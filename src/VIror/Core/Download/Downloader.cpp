@@ -16,6 +16,7 @@
 #include "VIror/Core/Download/DownloadManager.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Error.h"
+#include "engine/lua/Class.h"
 #include "engine/net/HttpCall.h"
 
 namespace VIror {
@@ -345,6 +346,24 @@ void Downloader::Raise(const char* type, const std::string& file, int errorCode)
     _eventData.fileName = file;
     _eventData.errorCode = errorCode;
     DispatchEvent(type, &_eventData);
+}
+
+ENGINE_REGISTER(Downloader) {
+    using D = Downloader;
+    engine::lua::Class<D>("VIror.Downloader")
+        .Base<EventManager>()
+        .Constant("DownloadFinishEvent", std::string(D::DownloadFinishEvent))
+        .Constant("DownloadErrorEvent", std::string(D::DownloadErrorEvent))
+        .Property("maxThead", &D::GetMaxThead, &D::SetMaxThead)
+        .Property("downloadUrl", &D::GetDownloadUrl, &D::SetDownloadUrl)
+        .Property("writePath", &D::GetWritePath, &D::SetWritePath)
+        .Property("isDisposed", &D::IsDisposed)
+        .Method("AddDownloadFile", &D::AddDownloadFile)
+        .Method("GetDownloadBytes", &D::GetDownloadBytes)
+        .Method("Dispose", &D::Dispose);
+    engine::lua::Class<D::DownloadEventData>("VIror.Downloader.DownloadEventData")
+        .Field("fileName", &D::DownloadEventData::fileName)
+        .Field("errorCode", &D::DownloadEventData::errorCode);
 }
 
 }  // namespace VIror

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/lua/Class.h"
+
 namespace VIror {
 
 HttpClient::~HttpClient() {
@@ -69,6 +71,27 @@ void HttpClient::Clear() {
     for (auto& r : _responseObjList) r->asyncOperation->Dispose();
     _responseObjList.clear();
     ClearEvent();
+}
+
+ENGINE_REGISTER(HttpClient) {
+    using H = HttpClient;
+    using R = H::HttpResultData;
+    engine::lua::Class<H>("VIror.HttpClient")
+        .Base<EventManager>()
+        .Constructor<>()
+        .Constant("ResponseEvent", std::string(H::ResponseEvent))
+        .Constant("ErrorEvent", std::string(H::ErrorEvent))
+        .Method("HttpGet", [](H& h, const std::string& url, int id) { h.HttpGet(url, id, nullptr); })
+        .Method("HttpGet", &H::HttpGet)
+        .Method("HttpPos", &H::HttpPos)
+        .Method("Update", &H::Update)
+        .Method("Clear", &H::Clear);
+    engine::lua::Class<R>("VIror.HttpClient.HttpResultData")
+        .Field("url", &R::url)
+        .Field("id", &R::id)
+        .Field("responseCode", &R::responseCode)
+        .Field("error", &R::error)
+        .Property("downloadHandler", [](const R* r) { return const_cast<engine::DownloadHandler*>(r->downloadHandler); });
 }
 
 }  // namespace VIror

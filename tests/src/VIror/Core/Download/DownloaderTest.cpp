@@ -17,6 +17,7 @@
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/lua/LuaEnv.h"
 #include "engine/net/HttpCall.h"
 
 using testing_support::HttpRoute;
@@ -445,4 +446,33 @@ TEST_F(DownloadManager, DropsDisposedDownloadersAtItsNextStep) {
     Frames(1);
     ASSERT_EQ(m->GetDownloaders().size(), 1u);
     EXPECT_EQ(m->GetDownloaders()[0], b);
+}
+
+TEST_F(Downloader, ScriptsDownloadThroughTheManager) {
+    const std::string body = Bytes(2500, 11);
+    server.ServeFile("/lua/one.bin", body);
+    server.ServeFile("/lua/two.bin", "second");
+    engine::lua::LuaEnv lua;
+    lua.SetGlobal("URL", server.Url("/"));
+    lua.SetGlobal("OUT", out.Str() + "/");
+    lua.DoString(R"(
+        local m = VIror.DownloadManager.Instance
+        local d = m:CreateDownloader()
+        d.downloadUrl = URL
+        d.writePath = OUT
+        d.maxThead = 1
+        seen = {}
+        d:AddEventListener(VIror.Downloader.DownloadFinishEvent, function(ctx)
+            seen[#seen + 1] = ctx.data.fileName .. "=" .. ctx.data.errorCode
+            bytes = d:GetDownloadBytes()
+        end)
+        d:AddDownloadFile("lua/one.bin")
+        d:AddDownloadFile("lua/two.bin")
+        assert(d.maxThead == 1 and not d.isDisposed and m.maxErrorCount == 3)
+    )");
+    ASSERT_TRUE(PumpUntil([&] { return lua.Eval<int>("return #seen") == 2; }));
+    EXPECT_EQ(lua.Eval<std::string>("return table.concat(seen, ',')"), "lua/one.bin=0,lua/two.bin=0");
+    EXPECT_EQ(lua.Eval<long long>("return bytes"), 2506);
+    EXPECT_TRUE(ReadFile(Dest("lua/one.bin")) == body);
+    EXPECT_EQ(ReadFile(Dest("lua/two.bin")), "second");
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/lua/LuaEnv.h"
 
 using testing_support::LoopbackHttpServer;
 using VIror::EventContext;
@@ -228,4 +229,30 @@ TEST_F(HttpClient, NetworkManagerDeliversAtItsFrameStepAndClearsOnDestroy) {
     http->Update();
     http->DispatchEvent(VIror::HttpClient::ResponseEvent);  // its listeners are gone too
     EXPECT_EQ(late, 0);
+}
+
+TEST_F(HttpClient, ScriptsSeeCallbackDataAndTheResultRecord) {
+    engine::lua::LuaEnv lua;
+    auto probe = std::make_shared<ProbeClient>();
+    lua.SetGlobal("client", std::static_pointer_cast<VIror::HttpClient>(probe));
+    lua.SetGlobal("URL", server.Url("/"));
+    lua.DoString(R"(
+        got = {}
+        client:AddEventListener(VIror.HttpClient.ErrorEvent, function(ctx)
+            got[#got + 1] = "error " .. ctx.data.id .. " " .. ctx.data.responseCode .. " " .. ctx.data.error
+        end)
+        client:AddEventListener(VIror.HttpClient.ResponseEvent, function(ctx)
+            got[#got + 1] = "response " .. ctx.data.id .. " " .. ctx.data.downloadHandler.text
+        end)
+        client:HttpGet(URL .. "a", 5, function(url, handler, err)
+            got[#got + 1] = "callback " .. handler.data .. " [" .. tostring(err) .. "]"
+        end)
+        client:HttpGet(URL .. "missing", 6)
+    )");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!probe->AllDone() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lua.DoString("client:Update()");
+    EXPECT_EQ(lua.Eval<std::string>("return table.concat(got, ',')"),
+              "callback alpha [],response 5 alpha,error 6 404 HTTP/1.1 404 Not Found");
 }
