@@ -294,3 +294,26 @@ TEST_F(SceneCamera, CameraShakeAddsOneShakeComponentAndRuns) {
     cam->CameraShake({0.5f, 0, 0}, {}, 0, true);
     EXPECT_EQ(cam->GetGameObject()->GetComponents<VIror::CameraShakeAction>().size(), 1u);
 }
+
+TEST_F(SceneCamera, MouseDragOnADesktopPostsTheSameEvents) {
+    UseMouse();
+    const Vector3 start = CameraPos();
+    input->Press(0, {400, 300});
+    Frames(1);
+    input->Move(0, {400, 280});
+    Frames(1);
+    input->Release(0, {400, 280});
+    Frames(1);
+    EXPECT_THAT(PostedKeys(), ::testing::ElementsAre("SceneStateTouchBegin", "SceneTouchBeginMove",
+                                                     "SceneStateTouchMove", "SceneTouchEnd"));
+    ExpectNear(CameraPos(), start + Vector3{0, 0.2f, 0});
+    Frames(3);  // nothing held, the wheel still: no more events
+    EXPECT_EQ(posted.size(), 4u);
+}
+
+TEST_F(SceneCamera, InputDisabledReadsNothing) {
+    cam->SetinputEnable(false);
+    input->Press(0, {400, 300});
+    Frames(2);
+    EXPECT_TRUE(posted.empty());
+}
