@@ -1,5 +1,8 @@
 #include "common/LoopbackServer.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+
 #include <asio.hpp>
 #include <condition_variable>
 #include <mutex>
@@ -33,7 +36,7 @@ struct LoopbackServer::Impl {
                 clients.push_back(client);
             }
             changed.notify_all();
-            Read(client);
+            if (mode != Mode::Stall) Read(client);
             Accept();
         });
     }
@@ -68,6 +71,9 @@ LoopbackServer::LoopbackServer(Mode mode) : m_impl(std::make_unique<Impl>()) {
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
     m_impl->acceptor.open(endpoint.protocol());
     m_impl->acceptor.set_option(asio::socket_base::reuse_address(true));
+    // A stalled reader with a small window: a client's first write already overfills it, so the
+    // rest of what it sends stays queued on the client's side.
+    if (mode == Mode::Stall) m_impl->acceptor.set_option(asio::socket_base::receive_buffer_size(2048));
     m_impl->acceptor.bind(endpoint);
     m_impl->acceptor.listen();
     m_impl->Accept();
@@ -129,6 +135,20 @@ void LoopbackServer::CloseClients() {
             client->socket.close(ignored);
         }
     });
+}
+
+size_t LoopbackServer::UnreadBytes(int client) const {
+    auto target = m_impl->At(client);
+    int pending = 0;
+    if (target) ::ioctl(target->socket.native_handle(), FIONREAD, &pending);
+    return static_cast<size_t>(pending);
+}
+
+bool LoopbackServer::PeerGone(int client) const {
+    auto target = m_impl->At(client);
+    if (!target) return false;
+    pollfd p{target->socket.native_handle(), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 uint16_t LoopbackServer::UnusedPort() {

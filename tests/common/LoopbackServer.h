@@ -7,11 +7,12 @@
 namespace testing_support {
 
 // A TCP server inside the test process on 127.0.0.1, on a port the system picks, served by a thread
-// of its own. In echo mode every byte a client sends comes straight back to it; otherwise the
-// server only records what each client sent. Stops and joins its thread on destruction.
+// of its own. In echo mode every byte a client sends comes straight back to it; in record mode the
+// server only records what each client sent; in stall mode it accepts and never reads, with a
+// receive window of a few KiB, so bytes a client sends beyond that stay queued on its side. Stops and joins its thread on destruction.
 class LoopbackServer {
 public:
-    enum class Mode { Echo, Record };
+    enum class Mode { Echo, Record, Stall };
     explicit LoopbackServer(Mode mode = Mode::Echo);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -28,6 +29,10 @@ public:
     void Send(int client, std::vector<uint8_t> bytes);
     // Closes the server side of every accepted connection: the clients see the end of the stream.
     void CloseClients();
+    // Bytes that arrived from client index and wait unread (stall mode).
+    size_t UnreadBytes(int client) const;
+    // True once client index closed or reset its side (checked without reading).
+    bool PeerGone(int client) const;
 
     // A port on 127.0.0.1 where nothing listens (bound, then released), for refused connects.
     static uint16_t UnusedPort();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "common/LoopbackServer.h"
 #include "engine/net/TcpResolver.h"
@@ -124,6 +125,30 @@ TEST(TcpTransport, CloseDuringConnectAbortsIt) {
     const TcpError e = Await(f);
     EXPECT_TRUE(e.kind == TcpErrorKind::Aborted || e.kind == TcpErrorKind::None) << e.message;
     EXPECT_FALSE(socket->IsConnected());
+}
+
+TEST(TcpTransport, CloseDoesNotWaitForALingeringSend) {
+    // The peer never reads and its window is a few KiB: once its first bytes arrive, the rest of
+    // the first write is still queued on this side, and a close with linger on would wait out the
+    // whole linger time before the descriptor goes.
+    LoopbackServer server(LoopbackServer::Mode::Stall);
+    engine::TcpSocketOptions options;
+    options.linger = true;
+    options.lingerSeconds = 30;
+    auto socket = engine::TcpTransport::System()->Open(TcpFamily::V4, options);
+    ASSERT_FALSE(Connect(*socket, server.Port()));
+    ASSERT_TRUE(server.WaitForClients(1));
+    std::promise<TcpError> wrote;
+    auto writeDone = wrote.get_future();
+    socket->AsyncWrite(Bytes(64 << 20, 1), [&wrote](const TcpError& e, Bytes&&) { wrote.set_value(e); });
+    ASSERT_TRUE(testing_support::PumpUntil([] { std::this_thread::yield(); },
+                                           [&] { return server.UnreadBytes(0) > 0; }));
+
+    socket->Close();
+    // Had Close waited for the linger time, the peer would have seen the connection go by now.
+    EXPECT_FALSE(server.PeerGone(0));
+    EXPECT_EQ(Await(writeDone).kind, TcpErrorKind::Aborted);
+    EXPECT_FALSE(server.PeerGone(0)) << "the lingering close still runs, off every caller's thread";
 }
 
 TEST(TcpResolver, NumericAddressesResolveToTheirFamily) {
