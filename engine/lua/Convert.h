@@ -287,6 +287,12 @@ const ClassInfo* DynamicClass(const T* p, const ClassInfo* cls) {
     }
     return cls;
 }
+// The script name of T for messages ("object" when T is not registered).
+template <class T>
+const char* ClassName() {
+    const ClassInfo* cls = ClassOf<T>();
+    return cls ? cls->name.c_str() : "object";
+}
 template <class T>
 const void* IdentityOf(const T* p) {
     if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(p);
@@ -305,7 +311,7 @@ template <class T>
 struct Converter<T*, std::enable_if_t<std::is_class_v<T>>> {
     using C = std::remove_const_t<T>;
     static constexpr bool Allocates = true;
-    static const char* Name() { return "object"; }
+    static const char* Name() { return detail::ClassName<C>(); }
     static int Score(lua_State* L, int idx) { return ScoreObject(L, idx, detail::RequireClass<C>(), true); }
     static T* Get(lua_State* L, int idx) {
         return static_cast<T*>(CheckObject(L, idx, detail::RequireClass<C>(), true));
@@ -327,7 +333,7 @@ template <class T>
 struct Converter<std::shared_ptr<T>> {
     using C = std::remove_const_t<T>;
     static constexpr bool Allocates = true;
-    static const char* Name() { return "object"; }
+    static const char* Name() { return detail::ClassName<C>(); }
     static int Score(lua_State* L, int idx) { return ScoreObject(L, idx, detail::RequireClass<C>(), true); }
     static std::shared_ptr<T> Get(lua_State* L, int idx) {
         T* p = static_cast<T*>(CheckObject(L, idx, detail::RequireClass<C>(), true));
@@ -351,7 +357,7 @@ template <class T, class Enable>
 struct Converter {
     static_assert(std::is_class_v<T>, "no conversion to Lua for this type");
     static constexpr bool Allocates = true;
-    static const char* Name() { return "object"; }
+    static const char* Name() { return detail::ClassName<T>(); }
     static int Score(lua_State* L, int idx) { return ScoreObject(L, idx, detail::RequireClass<T>(), false); }
     static const T& GetRef(lua_State* L, int idx) {
         return *static_cast<const T*>(CheckObject(L, idx, detail::RequireClass<T>(), false));

@@ -9,6 +9,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Debug.h"
 #include "engine/lua/detail/Keys.h"
 
 namespace engine::lua {
@@ -221,7 +222,10 @@ int SetupImpl(lua_State* L) {
 
 namespace detail {
 
-CallScope::CallScope(const std::shared_ptr<VmHandle>& vm) : m_vm(vm) { ++m_vm->callDepth; }
+CallScope::CallScope(const std::shared_ptr<VmHandle>& vm) : m_vm(vm) {
+    ++m_vm->callDepth;
+    if (m_vm->L && !m_vm->closing) m_vm->ReleasePending();
+}
 
 CallScope::~CallScope() {
     if (--m_vm->callDepth == 0 && m_vm->closeWhenIdle && m_vm->L) {
@@ -231,6 +235,8 @@ CallScope::~CallScope() {
         m_vm->closing = false;
     }
 }
+
+bool OnMainThread() { return Debug::IsMainThread(); }
 
 void ProtectedCall(lua_State* L, void (*push)(lua_State*, void*), void* ctx, int nargs, int nresults) {
     if (!lua_checkstack(L, nargs + 4)) throw ScriptError("Lua stack overflow", "");

@@ -1,5 +1,6 @@
 #include "engine/lua/LuaRef.h"
 
+#include "engine/core/Debug.h"
 #include "engine/lua/Convert.h"
 #include "engine/lua/detail/Keys.h"
 
@@ -10,8 +11,24 @@ namespace detail {
 VmHandle* HandleOf(lua_State* L) { return *static_cast<VmHandle**>(lua_getextraspace(L)); }
 
 RefSlot::~RefSlot() {
+    if (!vm || ref == LUA_NOREF) return;
+    if (!Debug::IsMainThread()) {
+        std::lock_guard<std::mutex> lock(vm->pendingMutex);
+        vm->pendingUnrefs.push_back(ref);
+        return;
+    }
     // A VM being closed frees its registry anyway, and may be running this from a finalizer.
-    if (vm && vm->L && !vm->closing && ref != LUA_NOREF) luaL_unref(vm->L, LUA_REGISTRYINDEX, ref);
+    if (vm->L && !vm->closing) luaL_unref(vm->L, LUA_REGISTRYINDEX, ref);
+}
+
+void VmHandle::ReleasePending() {
+    std::vector<int> refs;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        if (pendingUnrefs.empty()) return;
+        refs.swap(pendingUnrefs);
+    }
+    for (int r : refs) luaL_unref(L, LUA_REGISTRYINDEX, r);  // never allocates
 }
 
 std::shared_ptr<VmHandle> SharedHandleOf(lua_State* L) { return HandleOf(L)->shared_from_this(); }

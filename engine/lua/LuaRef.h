@@ -1,12 +1,15 @@
 #pragma once
 // References from C++ to values living in a Lua VM. Each holds a registry reference shared by its
 // copies and a handle on its VM: once the VM is disposed every reference is inert (pushes nil,
-// calls do nothing and answer a default value). Main thread only.
+// calls do nothing and answer a default value). Used on the main thread; a copy may be destroyed
+// on another thread (its registry slot is then released by the main thread later).
 #include <lua.hpp>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine::lua {
 
@@ -22,6 +25,11 @@ struct VmHandle : std::enable_shared_from_this<VmHandle> {
     int callDepth = 0;         // C++ -> Lua calls on the stack
     bool closing = false;
     bool closeWhenIdle = false;  // its LuaEnv went away during a call
+    // References dropped on other threads (a callback destroyed by a worker), released by the
+    // main thread at its next call into the VM.
+    std::mutex pendingMutex;
+    std::vector<int> pendingUnrefs;
+    void ReleasePending();
 };
 
 VmHandle* HandleOf(lua_State* L);
@@ -69,7 +77,8 @@ public:
     bool operator==(const LuaFunction& o) const { return Key() == o.Key(); }
 
     // Calls the function under pcall; a Lua error becomes a ScriptError (message and traceback).
-    // Does nothing and answers R{} when the VM is gone. Defined in Convert.h.
+    // Does nothing and answers R{} when the VM is gone. Main thread only: a call from another
+    // thread throws engine::Error. Defined in detail/CallImpl.h.
     template <class R = void, class... A>
     R Call(const A&... args) const;
 };

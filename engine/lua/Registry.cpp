@@ -54,7 +54,7 @@ const Overload& OverloadSet::Select(lua_State* L) const {
     const int first = selfClass ? 2 : 1;
     for (int i = first; i <= nargs; ++i) given += (i > first ? ", " : "") + DescribeValue(L, i);
     std::string known;
-    for (const auto& o : overloads) known += "\n\t" + name + o->signature;
+    for (const auto& o : overloads) known += "\n\t" + name + o->Signature();
     throw Error("no overload of '" + name + "' takes (" + given + "); candidates:" + known);
 }
 

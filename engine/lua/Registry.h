@@ -47,8 +47,9 @@ struct Overload {
     virtual int Invoke(lua_State* L) const = 0;
     // 0: the arguments at 1..nargs cannot be passed; higher: a better match.
     virtual int Score(lua_State* L, int nargs) const = 0;
-    int arity = -1;         // Lua arguments taken (self included); -1: any number (raw functions)
-    std::string signature;  // "(number, string)", for errors
+    // "(number, string)", for errors. Only called once the registry is complete.
+    virtual std::string Signature() const = 0;
+    int arity = -1;  // Lua arguments taken (self included); -1: any number (raw functions)
 };
 
 struct OverloadSet {

@@ -6,6 +6,8 @@
 
 namespace engine::lua::detail {
 
+bool OnMainThread();
+
 // Counts a C++ -> Lua call for the whole of its scope (results included): a VM disposed of by
 // its owner meanwhile is closed when the outermost call ends.
 class CallScope {
@@ -67,6 +69,7 @@ R LuaFunction::Call(const A&... args) const {
         if constexpr (std::is_void_v<R>) return;
         else return R{};
     }
+    if (!detail::OnMainThread()) throw Error("a Lua function may only be called on the main thread");
     lua_State* L = m_slot->vm->L;
     detail::CallScope scope(m_slot->vm);
     const int top = lua_gettop(L);

@@ -95,7 +95,7 @@ struct Param<P> {
     }
     static int Score(lua_State* L, int idx) { return ScoreObject(L, idx, RequireClass<D>(), false); }
     static const D& Pass(Stored s) { return *s; }
-    static const char* Name() { return "object"; }
+    static const char* Name() { return ClassName<D>(); }
 };
 
 // T& of an engine object: the object itself, never nil.
@@ -109,7 +109,7 @@ struct Param<P> {
     static Stored Get(lua_State* L, int idx) { return static_cast<D*>(CheckObject(L, idx, RequireClass<D>(), false)); }
     static int Score(lua_State* L, int idx) { return ScoreObject(L, idx, RequireClass<D>(), false); }
     static D& Pass(Stored s) { return *s; }
-    static const char* Name() { return "object"; }
+    static const char* Name() { return ClassName<D>(); }
 };
 
 // T& of anything else: an out parameter. It takes no argument and comes back as an extra result.
@@ -249,7 +249,7 @@ public:
     int Score(lua_State* L, int) const override {
         return ScoreAll(L, std::make_index_sequence<std::tuple_size_v<Params>>{});
     }
-    std::string Describe() const { return Pack::Signature(); }
+    std::string Signature() const override { return Pack::Signature(); }
 
 private:
     F m_fn;
@@ -348,7 +348,8 @@ private:
 // A hand-written function in the trampoline's style (throws, never raises).
 class RawOverload final : public Overload {
 public:
-    explicit RawOverload(int (*fn)(lua_State*)) : m_fn(fn) { signature = "(...)"; }
+    explicit RawOverload(int (*fn)(lua_State*)) : m_fn(fn) {}
+    std::string Signature() const override { return "(...)"; }
     int Invoke(lua_State* L) const override { return m_fn(L); }
     int Score(lua_State*, int) const override { return 1; }
 
@@ -358,9 +359,7 @@ private:
 
 template <class Self, class F>
 std::unique_ptr<Overload> MakeOverload(F f, const ClassInfo* selfClass) {
-    auto o = std::make_unique<CallOverload<std::decay_t<F>, Self>>(std::move(f), selfClass);
-    o->signature = o->Describe();
-    return o;
+    return std::make_unique<CallOverload<std::decay_t<F>, Self>>(std::move(f), selfClass);
 }
 
 }  // namespace engine::lua::detail

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "BridgeFixture.h"
 #include "Samples.h"
 #include "VIror/Core/Event/EventManager.h"
@@ -103,4 +105,29 @@ TEST_F(LuaFunction, DisposingFromInsideALuaCallIsRefused) {
     };
     Run("assert(c:RunCallback(0) == 1)");
     EXPECT_FALSE(env.IsDisposed());
+}
+
+TEST_F(LuaFunction, AnOwnerDestroyingTheVmDuringACallClosesItWhenTheCallEnds) {
+    auto owned = std::make_unique<engine::lua::LuaEnv>();
+    auto counter = std::make_shared<samples::Counter>();
+    owned->SetGlobal("c", counter);
+    auto fn = owned->Eval<engine::lua::LuaFunction>("return function() return c:RunCallback(1) + 1 end");
+    counter->callback = [&owned](int) {
+        owned.reset();  // as a quit handler reached from a script might
+        return 10;
+    };
+    EXPECT_EQ(fn.Call<int>(), 11);  // the running call finishes on the still-open state
+    EXPECT_FALSE(fn.IsAlive());     // and the VM is gone afterwards
+    EXPECT_EQ(fn.Call<int>(), 0);
+}
+
+TEST_F(LuaFunction, CallbacksDroppedOnAWorkerThreadAreReleasedByTheMainThread) {
+    Run("function f() return 1 end");
+    auto fn = std::make_unique<engine::lua::LuaFunction>(env.GetGlobal<engine::lua::LuaFunction>("f"));
+    std::thread worker([&] {
+        EXPECT_THROW(fn->Call<int>(), engine::Error);  // Lua runs on the main thread only
+        fn.reset();
+    });
+    worker.join();
+    EXPECT_EQ(env.Eval<int>("return f()"), 1);  // the next call releases the reference
 }
