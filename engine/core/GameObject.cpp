@@ -153,6 +153,30 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
 }
 
 
+namespace {
+// GetComponent(classTable | "Name"): the first live component whose registered class is that one
+// or derives from it; nil when none.
+int LuaGetComponent(lua_State* L) {
+    auto* go = static_cast<GameObject*>(lua::CheckObject(L, 1, lua::ClassOf<GameObject>(), false));
+    const lua::ClassInfo* wanted = lua::ClassOfTable(L, 2);
+    if (!wanted && lua_type(L, 2) != LUA_TSTRING)
+        throw lua::ArgError(2, "class or class name expected, got " + lua::DescribeValue(L, 2));
+    const char* name = wanted ? nullptr : lua_tostring(L, 2);
+    for (const auto& c : go->GetAllComponents()) {
+        if (c->IsDestroyed()) continue;
+        const lua::ClassInfo* cls = lua::Registry::Get().Find(typeid(*c));
+        for (const lua::ClassInfo* k = cls; k; k = k->bases.empty() ? nullptr : k->bases.front()) {
+            if (wanted ? k == wanted : k->name == name) {
+                lua::Converter<Component*>::Push(L, c.get());
+                return 1;
+            }
+        }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+}  // namespace
+
 ENGINE_REGISTER(GameObject) {
     lua::Class<GameObject>("engine.GameObject").Base<Object>()
         .Constructor([] { return GameObject::Create(); })
@@ -163,6 +187,7 @@ ENGINE_REGISTER(GameObject) {
         .Property("tag", &GameObject::GetTag, &GameObject::SetTag)
         .Property("layer", &GameObject::GetLayer, &GameObject::SetLayer)
         .Method("SetActive", &GameObject::SetActive)
+        .Raw("GetComponent", &LuaGetComponent)
         .Static("Find", &GameObject::Find)
         .Static("DontDestroyOnLoad", &GameObject::DontDestroyOnLoad);
 }

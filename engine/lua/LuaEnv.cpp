@@ -130,37 +130,60 @@ void PushPathTable(lua_State* L, const std::string& path) {
     }
 }
 
+// Static functions and constants of c and its bases onto the class table t (nearer classes win),
+// so GameObject.Destroy reaches Object.Destroy. Recursive: nothing may own memory here.
+void SetStatics(lua_State* L, int t, const ClassInfo* c) {
+    for (const auto& [name, set] : c->statics) {
+        if (lua_getfield(L, t, name.c_str()) == LUA_TNIL) {
+            detail::PushOverloads(L, set);
+            lua_setfield(L, t, name.c_str());
+        }
+        lua_pop(L, 1);
+    }
+    for (const auto& [name, push] : c->constants) {
+        if (lua_getfield(L, t, name.c_str()) == LUA_TNIL) {
+            push(L);
+            lua_setfield(L, t, name.c_str());
+        }
+        lua_pop(L, 1);
+    }
+    for (const ClassInfo* base : c->bases) SetStatics(L, t, base);
+}
+
+void CollectStaticMembers(lua_State* L, int members, const ClassInfo* c) {
+    for (const auto& [name, m] : c->staticMembers) {
+        if (lua_getfield(L, members, name.c_str()) == LUA_TNIL) {
+            lua_pushlightuserdata(L, const_cast<Member*>(&m));
+            lua_setfield(L, members, name.c_str());
+        }
+        lua_pop(L, 1);
+    }
+    for (const ClassInfo* base : c->bases) CollectStaticMembers(L, members, base);
+}
+
 void InstallClass(lua_State* L, const ClassInfo& cls) {
     PushPathTable(L, cls.path);
     const int t = lua_gettop(L);
-    for (const auto& [name, set] : cls.statics) {
-        detail::PushOverloads(L, set);
-        lua_setfield(L, t, name.c_str());
-    }
-    for (const auto& [name, push] : cls.constants) {
-        push(L);
-        lua_setfield(L, t, name.c_str());
-    }
-    lua_createtable(L, 0, 4);  // the class table's metatable
+    SetStatics(L, t, &cls);
+    lua_createtable(L, 0, 6);  // the class table's metatable
+    const int mt = t + 1;
     lua_pushstring(L, cls.name.c_str());
-    lua_setfield(L, -2, "__name");
+    lua_setfield(L, mt, "__name");
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(&cls));
+    lua_setfield(L, mt, "__class");  // lets glue find the class of a class table (GetComponent)
     lua_pushlightuserdata(L, const_cast<OverloadSet*>(&cls.constructors));
     lua_pushcclosure(L, detail::ConstructFunction, 1);
-    lua_setfield(L, -2, "__call");
-    if (!cls.staticMembers.empty()) {
-        lua_newtable(L);
-        for (const auto& [name, m] : cls.staticMembers) {
-            lua_pushlightuserdata(L, const_cast<Member*>(&m));
-            lua_setfield(L, -2, name.c_str());
-        }
-        lua_pushvalue(L, -1);
-        lua_pushstring(L, cls.name.c_str());
-        lua_pushcclosure(L, detail::StaticIndexFunction, 2);
-        lua_setfield(L, -3, "__index");
-        lua_pushstring(L, cls.name.c_str());
-        lua_pushcclosure(L, detail::StaticNewIndexFunction, 2);
-        lua_setfield(L, -2, "__newindex");
-    }
+    lua_setfield(L, mt, "__call");
+    lua_newtable(L);
+    CollectStaticMembers(L, mt + 1, &cls);
+    lua_pushvalue(L, mt + 1);
+    lua_pushstring(L, cls.name.c_str());
+    lua_pushcclosure(L, detail::StaticIndexFunction, 2);
+    lua_setfield(L, mt, "__index");
+    lua_pushstring(L, cls.name.c_str());
+    lua_pushcclosure(L, detail::StaticNewIndexFunction, 2);
+    lua_setfield(L, mt, "__newindex");
+    lua_settop(L, mt);
     lua_setmetatable(L, t);
     lua_settop(L, t - 1);
 }

@@ -347,6 +347,15 @@ void PushEngineObject(lua_State* L, Object* object, const ClassInfo* staticClass
     lua_remove(L, -2);
 }
 
+const ClassInfo* ClassOfTable(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TTABLE || !lua_getmetatable(L, idx)) return nullptr;
+    lua_pushliteral(L, "__class");
+    lua_rawget(L, -2);
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return cls;
+}
+
 void ThrowNotRegistered(const char* cppName) {
     throw Error(std::string("C++ type ") + cppName + " is not registered with the Lua bridge");
 }

@@ -62,6 +62,9 @@ inline void PushBorrowedObject(lua_State* L, void* ptr, const void* identity, co
     CacheTop(L, identity);
 }
 
+// The class of the class table at idx (engine.Transform), or null for any other value.
+const ClassInfo* ClassOfTable(lua_State* L, int idx);
+
 // Pushes the metatable of cls for this VM, building it the first time.
 void PushMetatable(lua_State* L, const ClassInfo* cls);
 

@@ -123,3 +123,20 @@ TEST_F(Class, EveryEngineClassIsRegistered) {
         EXPECT_NE(engine::lua::Registry::Get().FindByPath(path), nullptr) << path;
     Run("assert(engine.LogType.Warning == 2 and engine.RuntimePlatform.Android == 0)");
 }
+
+TEST_F(Class, StaticsOfBasesAndComponentsByClass) {
+    auto* go = engine::GameObject::Create("holder");
+    go->AddComponent<samples::Probe>();
+    env.SetGlobal("go", go);
+    Run(R"lua(
+        assert(go:GetComponent(samples.Probe).hits == 0)
+        assert(rawequal(go:GetComponent("Transform"), go.transform))
+        assert(rawequal(go:GetComponent(engine.Behaviour), go:GetComponent(samples.Probe)))
+        assert(go:GetComponent(engine.GameObject) == nil)
+        assert(samples.SpecialCounter.Max == 99)   -- a base's constant
+        engine.GameObject.Destroy(go)              -- Object.Destroy through the derived class
+    )lua");
+    EXPECT_THAT(ErrorOf("go:GetComponent(5)"), HasSubstr("bad argument #1 to 'GetComponent' (class or class name"));
+    Frames(1);
+    Run("assert(engine.IsNull(go))");
+}
