@@ -122,7 +122,7 @@ void MakeParentFolder(const std::string& filePath) {
     if (!parent.empty()) std::filesystem::create_directories(parent);
 }
 
-enum class Result { Finished, Failed, Disposed };
+using Result = Downloader::Outcome;
 
 // One attempt at one file, on a worker thread. Resume is checked at every step: the HEAD must
 // answer 2xx with a length T; a copy longer than T starts over; a 206 must start exactly at the
@@ -296,16 +296,13 @@ bool Downloader::StartTransfer(const std::string& file) {
     std::shared_ptr<SharedState> shared = _shared;
     std::weak_ptr<Downloader> self = weak_from_this();
     Loom::RunAsync([job = std::move(job), shared = std::move(shared), self = std::move(self), key = std::move(key)] {
-        Result result = Result::Failed;
+        Outcome outcome = Outcome::Failed;
         try {
-            result = RunTransfer(job, *shared);
+            outcome = RunTransfer(job, *shared);
         } catch (...) {
         }
         // Released before the outcome is queued, so a retry from the main thread can claim it.
         Release(key);
-        const Outcome outcome = result == Result::Finished ? Outcome::Finished
-                                : result == Result::Disposed ? Outcome::Disposed
-                                                             : Outcome::Failed;
         Loom::QueueOnMainThread(
             [self, file = job.file, outcome](const std::any&) {
                 if (auto downloader = self.lock()) downloader->OnTransferEnd(file, outcome);

@@ -67,8 +67,10 @@ public:
         std::atomic<int64_t> downloadBytes{0};
     };
 
-private:
+    // How one attempt at a file ended (worker side, handed to the main thread).
     enum class Outcome { Finished, Failed, Disposed };
+
+private:
 
     bool HasFreeWorker() const;
     bool IsInProgress(const std::string& file) const;
