@@ -2,8 +2,12 @@
 
 #include <memory>
 
+#include "engine/core/GameObject.h"
+#include "engine/lua/Class.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/tilemap/TileBase.h"
 
 namespace VIror {
 
@@ -38,6 +42,45 @@ engine::Material* GameContext::GetLineMaterial() {
         s_lineMaterial = std::move(material);
     }
     return s_lineMaterial.get();
+}
+
+
+namespace {
+// A static property over one of the weakly held engine objects.
+template <class T>
+auto Getter(engine::Ref<T>& ref) {
+    return [&ref] { return ref.Get(); };
+}
+template <class T>
+auto Setter(engine::Ref<T>& ref) {
+    return [&ref](T* value) { ref = value; };
+}
+}  // namespace
+
+ENGINE_REGISTER(GameContext) {
+    using C = GameContext;
+    engine::lua::Class<C>("VIror.GameContext")
+        .StaticProperty("GameMode", [] { return C::GameMode; }, [](bool v) { C::GameMode = v; })
+        .StaticProperty("DefaultCamera", Getter(C::DefaultCamera), Setter(C::DefaultCamera))
+        .StaticProperty("MoveStateTarget", Getter(C::MoveStateTarget), Setter(C::MoveStateTarget))
+        .StaticProperty("MoveGridPreviewObject", Getter(C::MoveGridPreviewObject), Setter(C::MoveGridPreviewObject))
+        .StaticProperty("HighLight2dMat", Getter(C::HighLight2dMat), Setter(C::HighLight2dMat))
+        .StaticProperty("PreviewRoadTile", Getter(C::PreviewRoadTile), Setter(C::PreviewRoadTile))
+        .StaticProperty("PreviewRoadTile_Destory", Getter(C::PreviewRoadTile_Destory), Setter(C::PreviewRoadTile_Destory))
+        .StaticProperty("RoadTile", Getter(C::RoadTile), Setter(C::RoadTile))
+        .StaticProperty("PreviewWallTile", Getter(C::PreviewWallTile), Setter(C::PreviewWallTile))
+        .StaticProperty("WallTile", Getter(C::WallTile), Setter(C::WallTile))
+        .StaticProperty("PreviewLandTile", Getter(C::PreviewLandTile), Setter(C::PreviewLandTile))
+        .StaticProperty("LandTile", Getter(C::LandTile), Setter(C::LandTile))
+        .StaticProperty("TileResFloatConfig_MovablePriority", [] { return C::TileResFloatConfig_MovablePriority; },
+                        [](int v) { C::TileResFloatConfig_MovablePriority = v; })
+        .StaticProperty("TileResFloatConfig_MoveSpeedRadio", [] { return C::TileResFloatConfig_MoveSpeedRadio; },
+                        [](int v) { C::TileResFloatConfig_MoveSpeedRadio = v; })
+        .StaticProperty("TileResFloatConfig_MoveWeigh", [] { return C::TileResFloatConfig_MoveWeigh; },
+                        [](int v) { C::TileResFloatConfig_MoveWeigh = v; })
+        .StaticProperty("SpineDefaultShader", &C::GetSpineDefaultShader, &C::SetSpineDefaultShader)
+        .StaticProperty("SpineDefaultLitShader", &C::GetSpineDefaultLitShader, &C::SetSpineDefaultLitShader)
+        .StaticProperty("LineMaterial", &C::GetLineMaterial);
 }
 
 }  // namespace VIror

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/Error.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 namespace {
@@ -50,6 +51,13 @@ uint32_t Crc32::GetFileCrc32(const std::string& inFile) {
     }
     if (in.bad()) throw engine::Error("Crc32: cannot read '" + inFile + "'");
     return reg;
+}
+
+
+ENGINE_REGISTER(Crc32) {
+    engine::lua::Class<Crc32>("VIror.Crc32")
+        .Static("GetCrc32", [](const std::vector<uint8_t>& bytes) { return Crc32::GetCrc32(bytes); })
+        .Static("GetFileCrc32", &Crc32::GetFileCrc32);
 }
 
 }  // namespace VIror

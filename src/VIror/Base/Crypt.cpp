@@ -11,6 +11,7 @@
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Base/Stream/Utf.h"
 #include "engine/core/Error.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 namespace {
@@ -229,6 +230,22 @@ std::optional<std::vector<uint8_t>> Crypt::AesEncrypt(const std::vector<uint8_t>
 std::optional<std::vector<uint8_t>> Crypt::AesDecrypt(const std::vector<uint8_t>& toDecryptArray,
                                                       const std::string& Key) {
     return Guarded([&] { return AesTransform(toDecryptArray.data(), toDecryptArray.size(), Key, false); });
+}
+
+
+ENGINE_REGISTER(Crypt) {
+    // Byte arrays are Lua strings; the text forms are registered under the names of both forms.
+    engine::lua::Class<Crypt>("VIror.Crypt")
+        .Static("GetMd5", &Crypt::GetMd5)
+        .Static("GetFileMd5", &Crypt::GetFileMd5)
+        .Static("GetSha1Hash", &Crypt::GetSha1Hash)
+        .Static("GetBase64String", [](const std::string& content) { return Crypt::GetBase64String(content); })
+        .Static("Base64ToString", &Crypt::Base64ToString)
+        .Static("Base64ToByteArray", &Crypt::Base64ToByteArray)
+        .Static("EncryptStr", &Crypt::EncryptStr)
+        .Static("DecryptStr", &Crypt::DecryptStr)
+        .Static("AesEncrypt", &Crypt::AesEncrypt)
+        .Static("AesDecrypt", &Crypt::AesDecrypt);
 }
 
 }  // namespace VIror

@@ -11,6 +11,7 @@
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Base/Stream/Utf.h"
 #include "engine/core/Error.h"
+#include "engine/lua/Class.h"
 
 namespace fs = std::filesystem;
 
@@ -238,6 +239,34 @@ std::string FileUtil::CombinePath3(const std::string& path1, const std::string& 
 
 bool FileUtil::IsFullPath(const std::string& path) {
     return (!path.empty() && path[0] == '/') || path.find(":/") != std::string::npos;
+}
+
+
+ENGINE_REGISTER(FileUtil) {
+    using F = FileUtil;
+    engine::lua::Class<F>("VIror.FileUtil")
+        .Static("GetFileText", &F::GetFileText)
+        .Static("GetFileBytes", &F::GetFileBytes)
+        .Static("CreateFileStr", &F::CreateFileStr)
+        .Static("CreateFile", &F::CreateFile)
+        .Static("DeleteFile", &F::DeleteFile)
+        // (dirPath, rule) -> a new list of the accepted paths.
+        .Static("GetAllFilePathInDir", [](const std::string& dirPath, F::PathRule rule) {
+            if (!rule) throw engine::Error("FileUtil.GetAllFilePathInDir: the rule is nil");
+            std::vector<std::string> paths;
+            F::GetAllFilePathInDir(dirPath, paths, rule);
+            return paths;
+        })
+        .Static("CopyFolder", &F::CopyFolder)
+        .Static("CopyFile", &F::CopyFile)
+        .Static("IsFileExists", &F::IsFileExists)
+        .Static("IsDirectoryExsits", &F::IsDirectoryExsits)
+        .Static("CreateDirectory", &F::CreateDirectory)
+        .Static("DeleteDirectory", &F::DeleteDirectory)
+        .Static("Move", &F::Move)
+        .Static("CombinePath", &F::CombinePath)
+        .Static("CombinePath3", &F::CombinePath3)
+        .Static("IsFullPath", &F::IsFullPath);
 }
 
 }  // namespace VIror

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -194,6 +195,28 @@ void Loom::Update() {
         delayed.resize(kept);
     }
     RunBatch(_currentDelayed);
+}
+
+
+ENGINE_REGISTER(Loom) {
+    engine::lua::Class<Loom>("VIror.Loom").Base<engine::Behaviour>()
+        .StaticProperty("Current", &Loom::Current)
+        .StaticProperty("maxThreads", [] { return Loom::maxThreads.load(); }, [](int n) { Loom::maxThreads = n; })
+        .StaticProperty("numThreads", [] { return Loom::numThreads.load(); })
+        .Static("Initialize", &Loom::Initialize)
+        .Static("QueueOnMainThread", [](Loom::Action action, std::any param) { Loom::QueueOnMainThread(std::move(action), std::move(param)); })
+        .Static("QueueOnMainThread", [](Loom::Action action, std::any param, float time) {
+            Loom::QueueOnMainThread(std::move(action), std::move(param), time);
+        })
+        // A worker thread may never enter the VM: a script function is refused here, before it
+        // could run on a pool thread. Host functions handed to the scripts pass.
+        .Static("RunAsync", [](std::function<void()> action) {
+            if (!action) throw engine::Error("Loom.RunAsync: the action is nil");
+            if (action.target<engine::lua::detail::LuaCall<void()>>())
+                throw engine::Error("Loom.RunAsync cannot run a Lua function: Lua runs on the main thread only");
+            Loom::RunAsync(std::move(action));
+        })
+        .Static("QueuedCount", &Loom::QueuedCount);
 }
 
 }  // namespace VIror

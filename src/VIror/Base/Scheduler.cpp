@@ -1,6 +1,7 @@
 #include "VIror/Base/Scheduler.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -115,6 +116,16 @@ void Scheduler::Sweep() {
         }
     }
     _updateList.resize(kept);
+}
+
+
+ENGINE_REGISTER(Scheduler) {
+    // IUpdate is implemented by host components; the scripts see the list's size and can run a
+    // routine frame by frame (a function answering true to be called again).
+    engine::lua::Class<Scheduler>("VIror.Scheduler")
+        .StaticProperty("Instance", [] { return Scheduler::Instance(); })
+        .Property("Count", &Scheduler::Count)
+        .Method("StartCoroutine", &Scheduler::StartCoroutine);
 }
 
 }  // namespace VIror

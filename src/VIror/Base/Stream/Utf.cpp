@@ -1,4 +1,5 @@
 #include "VIror/Base/Stream/Utf.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 namespace {
@@ -114,6 +115,15 @@ std::string Utf::Utf16BytesToString(const std::vector<uint8_t>& bytes) {
     }
     if (bytes.size() % 2 != 0) AppendUtf8(out, Replacement);
     return out;
+}
+
+
+ENGINE_REGISTER(Utf) {
+    engine::lua::Class<Utf>("VIror.Utf")
+        .Static("StringToUtf8Bytes", &Utf::StringToUtf8Bytes)
+        .Static("Utf8BytesToString", [](const std::vector<uint8_t>& bytes) { return Utf::Utf8BytesToString(bytes); })
+        .Static("StringToUtf16Bytes", &Utf::StringToUtf16Bytes)
+        .Static("Utf16BytesToString", &Utf::Utf16BytesToString);
 }
 
 }  // namespace VIror

@@ -1,6 +1,7 @@
 #include "VIror/Base/Stream/XBitConverter.h"
 
 #include <bit>
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -17,6 +18,20 @@ float XBitConverter::SwapFloat(float v) {
 
 double XBitConverter::SwapDouble(double v) {
     return std::bit_cast<double>(SwapUInt64(std::bit_cast<uint64_t>(v)));
+}
+
+
+ENGINE_REGISTER(XBitConverter) {
+    using X = XBitConverter;
+    engine::lua::Class<X>("VIror.XBitConverter")
+        .Static("SwapInt16", &X::SwapInt16)
+        .Static("SwapUInt16", &X::SwapUInt16)
+        .Static("SwapInt32", &X::SwapInt32)
+        .Static("SwapUInt32", &X::SwapUInt32)
+        .Static("SwapInt64", &X::SwapInt64)
+        .Static("SwapUInt64", &X::SwapUInt64)
+        .Static("SwapFloat", &X::SwapFloat)
+        .Static("SwapDouble", &X::SwapDouble);
 }
 
 }  // namespace VIror

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -141,6 +142,29 @@ void APathSegmentList::MoveToLocallyClosestPoint(Vector3 point, bool allowForwar
         distB = SegmentDistance2(Point(segmentIndex), Point(segmentIndex + 1), point, factorB);
     if (distA < distB) MoveToSegment(segmentIndex - 1, factorA);
     else MoveToSegment(segmentIndex, factorB);
+}
+
+
+ENGINE_REGISTER(APathSegmentList) {
+    using P = APathSegmentList;
+    engine::lua::Class<P>("VIror.APathSegmentList")
+        .Constructor<>()
+        .Property("Path", &P::GetPathList, &P::SetPath)
+        .Property("Position", &P::GetPosition)
+        .Property("EndPoint", &P::GetEndPoint)
+        .Property("Tangent", &P::GetTangent)
+        .Property("RemainingDistance", &P::GetRemainingDistance, &P::SetRemainingDistance)
+        .Property("Distance", &P::GetDistance, &P::SetDistance)
+        .Property("SegmentIndex", &P::GetSegmentIndex)
+        .Property("IsValid", &P::IsValid)
+        .Method("SetPath", &P::SetPath)
+        .Method("GetRemainingPath", [](const P& p, const engine::lua::SharedList<engine::Vector3>& buffer) {
+            if (!buffer) throw engine::Error("APathSegmentList.GetRemainingPath: the buffer is nil");
+            p.GetRemainingPath(*buffer);
+        })
+        .Method("MoveToSegment", &P::MoveToSegment)
+        .Method("MoveToClosestPoint", &P::MoveToClosestPoint)
+        .Method("MoveToLocallyClosestPoint", &P::MoveToLocallyClosestPoint);
 }
 
 }  // namespace VIror

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "VIror/Core/AStart/AstartFinder.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -52,6 +53,33 @@ bool ASeeker::FindPath(engine::Vector3Int from, engine::Vector3Int to, std::vect
     for (const engine::Vector3Int& cell : scratch) retPosList.push_back(cell + _orginPos);
     scratch.clear();
     return true;
+}
+
+
+ENGINE_REGISTER(ASeeker) {
+    using S = ASeeker;
+    engine::lua::Class<S>("VIror.ASeeker")
+        .Constructor<std::shared_ptr<AstartFinder>, engine::Vector3Int>()
+        .Property("Finder", &S::GetFinder, &S::SetFinder)
+        .Property("SeachDirNum", &S::GetSeachDirNum, &S::SetSeachDirNum)
+        .Property("CheckBlock", &S::GetCheckBlock, &S::SetCheckBlock)
+        .Property("MaxStep", &S::GetMaxStep, &S::SetMaxStep)
+        .Property("OriginalPos", &S::GetOriginalPos, &S::SetOriginalPos)
+        .Property("WeightFunc", [](const S* s) { return s->GetWeightFunc(); },
+                  [](S* s, AstartParam::WeightFunction f) { s->SetWeightFunc(std::move(f)); })
+        .Method("SetWeight", &S::SetWeight)
+        .Method("CheckWeight", &S::CheckWeight)
+        // (from, to, list) fills the list; (from, to) answers found and a new list.
+        .Method("FindPath", [](S& s, engine::Vector3Int from, engine::Vector3Int to,
+                               const engine::lua::SharedList<engine::Vector3Int>& out) {
+            if (!out) throw engine::Error("ASeeker.FindPath: the result list is nil");
+            return s.FindPath(from, to, *out);
+        })
+        .Method("FindPath", [](S& s, engine::Vector3Int from, engine::Vector3Int to) {
+            auto out = std::make_shared<std::vector<engine::Vector3Int>>();
+            const bool found = s.FindPath(from, to, *out);
+            return std::make_tuple(found, out);
+        });
 }
 
 }  // namespace VIror

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -368,6 +369,31 @@ bool AstartFinder::GetPointList(std::vector<engine::Vector3Int>& outList) const 
         outList[--i] = engine::Vector3Int(node.x, node.y, node.w);
     }
     return true;
+}
+
+
+ENGINE_REGISTER(AstartFinder) {
+    using F = AstartFinder;
+    engine::lua::Class<F>("VIror.AstartFinder")
+        .Constructor([] { return std::make_shared<F>(); })
+        .Constant("MAX_NODE", F::MAX_NODE)
+        .Constant("StepBudgetSpent", F::StepBudgetSpent)
+        .Property("AstartParam", &F::GetAstartParam, &F::SetAstartParam)
+        .Property("Width", &F::GetWidth)
+        .Property("Height", &F::GetHeight)
+        .Property("Layer", &F::GetLayer)
+        .Method("LoadData", &F::LoadData)
+        .Method("Find", &F::Find)
+        .Method("FindNext", &F::FindNext)
+        // (list) -> found, filled in place; (nothing) -> found, a new list.
+        .Method("GetPointList", [](const F& f, const engine::lua::SharedList<engine::Vector3Int>& out) {
+            return out ? f.GetPointList(*out) : false;
+        })
+        .Method("GetPointList", [](const F& f) {
+            auto out = std::make_shared<std::vector<engine::Vector3Int>>();
+            const bool found = f.GetPointList(*out);
+            return std::make_tuple(found, out);
+        });
 }
 
 }  // namespace VIror

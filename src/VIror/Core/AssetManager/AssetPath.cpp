@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Application.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -104,6 +105,20 @@ void AssetPath::ResetCache() {
     c.mUpdatePath.clear();
     c.mRawPath.clear();
     c.mTempPath.clear();
+}
+
+
+ENGINE_REGISTER(AssetPath) {
+    engine::lua::Class<AssetPath>("VIror.AssetPath")
+        .StaticProperty("ProjectPath", &AssetPath::ProjectPath)
+        .StaticProperty("StreamingAssetsPath", &AssetPath::StreamingAssetsPath)
+        .StaticProperty("PersistentDataPath", &AssetPath::PersistentDataPath)
+        .StaticProperty("UpdatePath", &AssetPath::UpdatePath)
+        .StaticProperty("RawPath", &AssetPath::RawPath)
+        .StaticProperty("TempPath", &AssetPath::TempPath)
+        .StaticProperty("RawPathEnable", &AssetPath::RawPathEnable)
+        .StaticProperty("RawEditorPath", [] { return AssetPath::RawEditorPath; },
+                        [](const std::string& path) { AssetPath::RawEditorPath = path; });
 }
 
 }  // namespace VIror

@@ -13,6 +13,7 @@
 #include "VIror/Core/Network/HttpClient.h"
 #include "VIror/Core/Network/NetworkManager.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -135,6 +136,21 @@ bool AssetUtil::CopyStreamingAsset(const std::string& relatePath, const std::str
         return false;
     }
     return true;
+}
+
+
+ENGINE_REGISTER(AssetUtil) {
+    using U = AssetUtil;
+    // Byte results are Lua strings; nil when nothing was read.
+    engine::lua::Class<U>("VIror.AssetUtil")
+        .Constant("ResourcesProtocol", std::string(U::ResourcesProtocol))
+        .Static("LoadFileBytes", &U::LoadFileBytes)
+        .Static("LoadFileString", &U::LoadFileString)
+        .Static("LoadAssetBytes", &U::LoadAssetBytes)
+        .Static("LoadAssetString", &U::LoadAssetString)
+        .Static("LoadAssetStream", &U::LoadAssetStream)
+        .Static("CheckRawAssets", &U::CheckRawAssets)
+        .Static("CopyStreamingAsset", &U::CopyStreamingAsset);
 }
 
 }  // namespace VIror

@@ -10,6 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/net/TcpResolver.h"
 #include "engine/net/TcpTransport.h"
+#include "engine/lua/Class.h"
 
 // The connection logs straight to the engine log, not through XDebug, so its messages appear also
 // while XDebug logging is switched off.
@@ -397,6 +398,32 @@ void Network::Update() {
             }
         }
     }
+}
+
+
+ENGINE_REGISTER(Network) {
+    using N = Network;
+    engine::lua::Class<NetworkEventObject>("VIror.NetworkEventObject")
+        .Field("errorCode", &NetworkEventObject::errorCode)
+        .Field("msgLen", &NetworkEventObject::msgLen)
+        .Property("reader", [](const NetworkEventObject* e) { return e->reader; });
+    // Connections are made by NetworkManager.CreateNetwork; the events carry the one reused
+    // NetworkEventObject of the connection as their data.
+    engine::lua::Class<N>("VIror.Network").Base<EventManager>()
+        .Constant("ConnectEvent", N::ConnectEvent)
+        .Constant("CloseEvent", N::CloseEvent)
+        .Constant("RecvEvent", N::RecvEvent)
+        .Constant("MAX_READ", N::MAX_READ)
+        .Method("Connect", &N::Connect)
+        .Method("DisConnect", &N::DisConnect)
+        .Method("IsConnected", &N::IsConnected)
+        .Method("SetTimeout", &N::SetTimeout)
+        .Method("BeginPack", &N::BeginPack)
+        .Method("EndPack", &N::EndPack)
+        .Method("SendBytes", &N::SendBytes)
+        .Method("Clear", &N::Clear)
+        .Property("RecvTimeout", &N::GetRecvTimeout)
+        .Property("SendTimeout", &N::GetSendTimeout);
 }
 
 }  // namespace VIror

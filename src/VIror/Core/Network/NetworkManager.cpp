@@ -1,6 +1,7 @@
 #include "VIror/Core/Network/NetworkManager.h"
 
 #include <algorithm>
+#include "engine/lua/Class.h"
 
 namespace VIror {
 namespace {
@@ -54,6 +55,16 @@ void NetworkManager::OnDestroy() {
     for (const Steppable& s : m_steppables)
         if (s.clear) s.clear();
     m_steppables.clear();
+}
+
+
+ENGINE_REGISTER(NetworkManager) {
+    using M = NetworkManager;
+    engine::lua::Class<M>("VIror.NetworkManager").Base<engine::Behaviour>()
+        .StaticProperty("Instance", [] { return M::Instance(); })
+        .Property("HttpClient", &M::GetHttpClient)
+        .Method("CreateNetwork", &M::CreateNetwork)
+        .Method("RemoveNetwork", &M::RemoveNetwork);
 }
 
 }  // namespace VIror

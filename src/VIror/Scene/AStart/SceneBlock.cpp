@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "VIror/Base/Stream/XBinaryReader.h"
+#include "engine/core/Error.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -146,6 +148,39 @@ bool SceneBlock::IsDataBoundsFuncAll(const engine::BoundsInt& bounds, const Cell
 
 ByteArray SceneBlock::GetCopyData(const ByteArray& srcData) {
     return srcData ? std::make_shared<std::vector<uint8_t>>(*srcData) : nullptr;
+}
+
+
+ENGINE_REGISTER(SceneBlock) {
+    using B = SceneBlock;
+    engine::lua::Class<B>("VIror.SceneBlock")
+        .Constructor<>()
+        .Property("StartPosition", &B::GetStartPosition)
+        .Property("Size", &B::GetSize)
+        .Property("BlockData", &B::GetBlockData)
+        .Method("Unload", &B::Unload)
+        .Method("LoadBlock", [](B& b, XBinaryReader* reader) {
+            if (!reader) throw engine::Error("SceneBlock.LoadBlock: the reader is nil");
+            return b.LoadBlock(*reader);
+        })
+        .Method("SetData", &B::SetData)
+        .Method("IsValid", &B::IsValid)
+        .Method("GetIndexFromPosition", &B::GetIndexFromPosition)
+        .Method("GetPositionFromIndex", &B::GetPositionFromIndex)
+        .Method("GetRawData", &B::GetRawData)
+        .Method("GetData", [](const B& b, engine::Vector3Int pos, const ByteArray& data) {
+            uint8_t value = 0;
+            const bool found = b.GetData(pos, data, value);
+            return std::make_tuple(found, value);
+        })
+        .Method("IsData", &B::IsData)
+        .Method("IsBlockEmpty", [](const B& b, engine::Vector3Int pos) { return b.IsBlockEmpty(pos); })
+        .Method("IsBlockEmpty", [](const B& b, engine::Vector3Int pos, const ByteArray& data) { return b.IsBlockEmpty(pos, data); })
+        .Method("SetDataBounds", &B::SetDataBounds)
+        .Method("IsDataBounds", &B::IsDataBounds)
+        .Method("IsDataBoundsFuncAny", &B::IsDataBoundsFuncAny)
+        .Method("IsDataBoundsFuncAll", &B::IsDataBoundsFuncAll)
+        .Static("GetCopyData", &B::GetCopyData);
 }
 
 }  // namespace VIror
