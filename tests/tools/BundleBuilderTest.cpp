@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "common/BundleWriter.h"
@@ -22,6 +23,13 @@ using Builder = engine::tools::BundleBuilder;
 using Map = engine::tools::BundleMap;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
+
+namespace {
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
 
 class BundleBuilder : public testing_support::EngineTest {
 protected:
@@ -170,4 +178,32 @@ TEST_F(BundleBuilder, CommandLinePacksAndReportsErrors) {
     EXPECT_EQ(run("--source " + src.Str() + " --map " + src.Str() + "/none.json --out " + fresh + " --if-map-exists"), 0);
     EXPECT_TRUE(fs::is_directory(fresh));
     EXPECT_EQ(run("--source " + src.Str() + " --map " + src.Str() + "/none.json --out " + fresh), 1);
+}
+
+// The project's build packs samples/game: every bundle of its map is in <build dir>/package and in
+// the build manifest of each platform.
+TEST_F(BundleBuilder, TheBuildPacksTheSampleGame) {
+    const char* sourceDir = std::getenv("VI_SOURCE_DIR");
+    const char* binaryDir = std::getenv("VI_BINARY_DIR");
+    ASSERT_TRUE(sourceDir && binaryDir);
+    const std::string mapFile = std::string(sourceDir) + "/samples/game/bundles.json";
+    if (!fs::exists(mapFile)) GTEST_SKIP() << "the sample game has no bundle map";
+    const Map map = Map::Load(mapFile);
+    const std::string package = std::string(binaryDir) + "/package/";
+    for (const std::string& platform : map.platforms) {
+        engine::AssetBundle* pb = engine::AssetBundle::LoadFromFile(package + platform);
+        ASSERT_NE(pb, nullptr) << platform;
+        auto* manifest = pb->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::AssetPath);
+        ASSERT_NE(manifest, nullptr);
+        const Strings listed = manifest->GetAllAssetBundles();
+        for (const auto& bundle : map.bundles) {
+            EXPECT_NE(std::find(listed.begin(), listed.end(), bundle.name), listed.end()) << bundle.name;
+            EXPECT_EQ(manifest->GetAssetBundleHash(bundle.name), Builder::HashBundle(Slurp(package + bundle.name)))
+                << bundle.name << ": the file is the one the manifest describes";
+        }
+        pb->Unload(true);
+    }
+    engine::AssetBundle* res = engine::AssetBundle::LoadFromFile(package + "res/manifest");
+    ASSERT_NE(res, nullptr);
+    EXPECT_NE(res->LoadAsset<TextAsset>("Assets/Res/Manifest.json"), nullptr);
 }
