@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/GUI.h"
 #include "engine/core/Time.h"
 #include "engine/core/detail/World.h"
 
@@ -94,6 +95,11 @@ bool Engine::Step() {
     });
 
     if (s.render) detail::Guarded(s.render);
+    GUI::BeginPass();
+    ForEachBehaviour([](Behaviour* b) {
+        if (detail_Lifecycle::Started(b)) detail::Guarded([&] { b->OnGUI(); });
+    });
+    GUI::EndPass();
 
     w.RunPendingDestroys();
     w.CompactBehaviours();

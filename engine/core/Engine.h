@@ -10,7 +10,7 @@ namespace engine {
 //   3. Start of behaviours that have not started
 //   4. Update of behaviours, in creation order, then their coroutines
 //   5. LateUpdate
-//   6. render (the render phase: culling groups, cameras)
+//   6. render (the render phase: culling groups, cameras), then the debug GUI pass (OnGUI)
 //   7. end of frame: deferred destroys, then the quit when one was asked for
 // This is the only place that order is written down.
 class Engine {
