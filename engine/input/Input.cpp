@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -173,5 +174,35 @@ bool Input::IsPointerOverUI() { return G().overUI ? G().overUI() : false; }
 void Input::SetPointerOverUIQuery(std::function<bool()> query) { G().overUI = std::move(query); }
 
 void Input::ResetForTests() { G() = InputGlobals{}; }
+
+// Scripts read the pointer state; feeding input stays with the frame loop's source.
+ENGINE_REGISTER(Input) {
+    lua::Class<Input>("engine.Input")
+        .Constant("ScrollWheelAxis", Input::ScrollWheelAxis)
+        .StaticProperty("touchCount", &Input::GetTouchCount)
+        .StaticProperty("touches", &Input::GetTouches)
+        .StaticProperty("touchSupported", &Input::GetTouchSupported)
+        .StaticProperty("mousePresent", &Input::GetMousePresent)
+        .StaticProperty("mousePosition", &Input::GetMousePosition)
+        .Static("GetTouch", &Input::GetTouch)
+        .Static("GetMouseButton", &Input::GetMouseButton)
+        .Static("GetMouseButtonDown", &Input::GetMouseButtonDown)
+        .Static("GetMouseButtonUp", &Input::GetMouseButtonUp)
+        .Static("GetAxis", [](const std::string& name) { return Input::GetAxis(name); })
+        .Static("IsPointerOverUI", &Input::IsPointerOverUI);
+    lua::ValueClass<Touch>("engine.Touch")
+        .Constructor<>()
+        .Field("fingerId", &Touch::fingerId)
+        .Field("phase", &Touch::phase)
+        .Field("position", &Touch::position)
+        .Field("deltaPosition", &Touch::deltaPosition)
+        .Field("tapCount", &Touch::tapCount);
+    lua::Enum<TouchPhase>("engine.TouchPhase")
+        .Value("Began", TouchPhase::Began)
+        .Value("Moved", TouchPhase::Moved)
+        .Value("Stationary", TouchPhase::Stationary)
+        .Value("Ended", TouchPhase::Ended)
+        .Value("Canceled", TouchPhase::Canceled);
+}
 
 }  // namespace engine

@@ -104,4 +104,17 @@ ENGINE_REGISTER(Vector3Int) {
         .Meta("__tostring", [](const V& v) { return Format<V>("Vector3Int", {double(v.x), double(v.y), double(v.z)}); });
 }
 
+ENGINE_REGISTER(Vector4) {
+    using V = Vector4;
+    lua::ValueClass<V>("engine.Vector4")
+        .Constructor<>()
+        .Constructor([](float x, float y, float z, float w) { return V{x, y, z, w}; })
+        .Field("x", &V::x)
+        .Field("y", &V::y)
+        .Field("z", &V::z)
+        .Field("w", &V::w)
+        .Meta("__eq", [](const V& a, const V& b) { return a == b; })
+        .Meta("__tostring", [](const V& v) { return Format<V>("Vector4", {v.x, v.y, v.z, v.w}); });
+}
+
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "XGame/Util/CameraShakeAction.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/lua/Class.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -270,6 +271,36 @@ void SceneCamera::UpdateTouchPinch() {
         return;
     }
     _pinchBegin = false;
+}
+
+// Documents set the serialized fields (_camera, _boundsCollider, _cameraOrthSize,
+// _defaultCameraOrthSize); the touch callbacks are bound by the owning scene, whose handler turns
+// them into events on SceneContext.EventManager, which is where scripts listen.
+ENGINE_REGISTER(SceneCamera) {
+    using M = SceneCamera;
+    engine::lua::Class<M>("VIror.SceneCamera").Base<engine::Behaviour>()
+        .Property("_camera", &M::GetCamera, &M::SetCamera)
+        .Property("_boundsCollider", &M::GetBoundsCollider, &M::SetBoundsCollider)
+        .Property("_cameraOrthSize", &M::GetCameraOrthSizeRange,
+                  [](M& m, Range r) { m.SetMaxMinOrthSize(r.min, r.max); })
+        .Property("_defaultCameraOrthSize", &M::GetdefaultCameraOrthSize, &M::SetdefaultCameraOrthSize)
+        .Property("_sceneBound", &M::GetSceneBound, &M::SetSceneBound)
+        .Constant("ScrollWheel", M::ScrollWheel)
+        .Property("Camera", &M::GetCamera)
+        .Property("inputEnable", &M::GetinputEnable, &M::SetinputEnable)
+        .Property("TouchMoveEnable", &M::GetTouchMoveEnable, &M::SetTouchMoveEnable)
+        .Property("CheckUITargetTouchEnd", &M::GetCheckUITargetTouchEnd, &M::SetCheckUITargetTouchEnd)
+        .Property("SceneBound", &M::GetSceneBound, &M::SetSceneBound)
+        .Property("BoundsCollider", &M::GetBoundsCollider, &M::SetBoundsCollider)
+        .Property("LinkObject", &M::GetLinkObject, &M::SetLinkObject)
+        .Property("defaultCameraOrthSize", &M::GetdefaultCameraOrthSize, &M::SetdefaultCameraOrthSize)
+        .Property("orthographicSize", &M::GetorthographicSize, &M::SetorthographicSize)
+        .Property("Center", &M::GetCenter, &M::SetCenter)
+        .Method("LookAt", &M::LookAt)
+        .Method("Translate", &M::Translate)
+        .Method("SetMaxMinOrthSize", &M::SetMaxMinOrthSize)
+        .Method("IntersectCircle", &M::IntersectCircle)
+        .Method("CameraShake", &M::CameraShake);
 }
 
 }  // namespace VIror

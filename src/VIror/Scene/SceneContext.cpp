@@ -3,6 +3,8 @@
 #include "VIror/Scene/TilemapScene.h"
 #include "XGame/GameContext.h"
 #include "engine/core/GameObject.h"
+#include "engine/lua/Class.h"
+#include "engine/lua/LuaRef.h"
 #include "engine/render/Camera.h"
 
 namespace VIror {
@@ -30,6 +32,30 @@ void SceneContext::ResetForTests() {
     CameraForceMove = false;
     OnSceneActive.Clear();
     OnSceneDeactive.Clear();
+}
+
+// A script listener is keyed by its Lua function, so removing the same function removes it.
+ENGINE_REGISTER(TilemapSceneActiveCallback) {
+    using M = TilemapSceneActiveCallback;
+    using engine::lua::LuaFunction;
+    engine::lua::Class<M>("VIror.TilemapSceneActiveCallback")
+        .Method("Add", [](M& m, const LuaFunction& f) { m.Add([f] { f.Call(); }, &m, f.Key()); })
+        .Method("Remove", [](M& m, const LuaFunction& f) { m.Remove(&m, f.Key()); })
+        .Property("Count", [](const M& m) { return static_cast<int>(m.Count()); });
+}
+
+ENGINE_REGISTER(SceneContext) {
+    using M = SceneContext;
+    engine::lua::Class<M>("VIror.SceneContext")
+        .StaticProperty("EventManager", [] { return &M::EventManager; })
+        .StaticProperty("CurrentTilemapScene", [] { return M::GetCurrentTilemapScene(); })
+        .StaticProperty("CameraMoveSpeed", [] { return M::CameraMoveSpeed; }, [](float v) { M::CameraMoveSpeed = v; })
+        .StaticProperty("CameraMoveDir", [] { return M::CameraMoveDir; }, [](engine::Vector3 v) { M::CameraMoveDir = v; })
+        .StaticProperty("CameraAutoMove", [] { return M::CameraAutoMove; }, [](bool v) { M::CameraAutoMove = v; })
+        .StaticProperty("CameraForceMove", [] { return M::CameraForceMove; }, [](bool v) { M::CameraForceMove = v; })
+        .StaticProperty("OnSceneActive", [] { return &M::OnSceneActive; })
+        .StaticProperty("OnSceneDeactive", [] { return &M::OnSceneDeactive; })
+        .Static("CheckMainCamera", &M::CheckMainCamera);
 }
 
 }  // namespace VIror

@@ -3,6 +3,7 @@
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/SceneEvent.h"
 #include "engine/input/Input.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -51,5 +52,20 @@ void SceneEventHandler::OnTouchLongTouch() {
 }
 
 void SceneEventHandler::OnTouchMovePinch() { _hasMove = true; }
+
+ENGINE_REGISTER(SceneEventHandler) {
+    using M = SceneEventHandler;
+    engine::lua::Class<M>("VIror.SceneEventHandler")
+        .Constructor<>()
+        .Method("OnTouchBegin", &M::OnTouchBegin)
+        .Method("OnTouchFirstMove", &M::OnTouchFirstMove)
+        .Method("OnTouchMove", &M::OnTouchMove)
+        .Method("OnTouchEnd", &M::OnTouchEnd)
+        .Method("OnTouchCancel", &M::OnTouchCancel)
+        .Method("OnTouchLongTouch", &M::OnTouchLongTouch)
+        .Method("OnTouchMovePinch", &M::OnTouchMovePinch)
+        .Method("UpdateInputEvent", &M::UpdateInputEvent)
+        .Property("SceneInputEvent", &M::GetSceneInputEvent);
+}
 
 }  // namespace VIror

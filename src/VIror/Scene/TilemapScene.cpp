@@ -13,12 +13,16 @@
 #include "VIror/Scene/SceneEventHandler.h"
 #include "VIror/Scene/SceneObject/ITouchTarget.h"
 #include "VIror/Scene/SceneObject/ITouchTargetCell.h"
+#include "VIror/Scene/SceneObject/ObjectBoundCellComp.h"
+#include "VIror/Scene/SceneObject/ObjectBoundComp.h"
 #include "VIror/Scene/SceneObject/SceneObjectComp.h"
 #include "XGame/GameContext.h"
 #include "XGame/Util/TilemapUtil.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/lua/Class.h"
 #include "engine/render/Camera.h"
 #include "engine/tilemap/Grid.h"
+#include "engine/tilemap/TileBase.h"
 #include "engine/tilemap/Tilemap.h"
 #include "engine/tilemap/TilemapRenderer.h"
 
@@ -48,6 +52,7 @@ void TilemapScene::SetSceneData(engine::TextAsset* data) { _sceneData = data; }
 void TilemapScene::SetSceneCameraField(SceneCamera* camera) { _sceneCamera = camera; }
 SceneCamera* TilemapScene::GetSceneCamera() const { return _sceneCamera.Get(); }
 engine::Grid* TilemapScene::GetGrid() const { return _grid.Get(); }
+engine::TextAsset* TilemapScene::GetSceneData() const { return _sceneData.Get(); }
 
 void TilemapScene::SetEventHandler(std::unique_ptr<SceneEventHandler> handler) {
     if (handler) _eventHandler = std::move(handler);
@@ -376,5 +381,53 @@ engine::Vector3 TilemapScene::ScreenToWorld(engine::Vector3 p) const {
 engine::Vector3Int TilemapScene::ScreenToCell(engine::Vector3 p) const { return WorldToCell(ScreenToWorld(p)); }
 
 engine::Vector3 TilemapScene::ScreenToLocal(engine::Vector3 p) const { return WorldToLocal(ScreenToWorld(p)); }
+
+// Documents set the three serialized fields (_grid, _sceneData, _sceneCamera); scripts read them
+// through the read-only properties. Touch targets are registered by their concrete classes.
+ENGINE_REGISTER(TilemapScene) {
+    using M = TilemapScene;
+    using engine::Vector3;
+    using engine::Vector3Int;
+    engine::lua::Class<M>("VIror.TilemapScene").Base<engine::Behaviour>()
+        .Property("_grid", &M::GetGrid, &M::SetGridField)
+        .Property("_sceneData", &M::GetSceneData, &M::SetSceneData)
+        .Property("_sceneCamera", &M::GetSceneCamera, &M::SetSceneCameraField)
+        .Field("mbShowMoveBlock", &M::mbShowMoveBlock)
+        .Property("SceneCamera", &M::GetSceneCamera)
+        .Property("Grid", &M::GetGrid)
+        .Property("DynamicRoot", &M::GetDynamicRoot)
+        .Property("SceneBlock", [](const M& m) { return m.GetSceneBlock(); })
+        .Property("AstartFinder", [](const M& m) { return m.GetAstartFinder(); })
+        .Method("OnSetInputEvent", &M::OnSetInputEvent)
+        .Method("LoadSceneData", &M::LoadSceneData)
+        .Method("GetScreenTarget", &M::GetScreenTarget)
+        .Method("GetTouchTarget", &M::GetTouchTarget)
+        .Method("GetTouchTargetByCell", &M::GetTouchTargetByCell)
+        .Method("GetTilemap", &M::GetTilemap)
+        .Method("GetTilemapRenderer", &M::GetTilemapRenderer)
+        .Method("NewTilemap", &M::NewTilemap)
+        .Method("SetTiles", &M::SetTiles)
+        .Method("AddTouchTarget", [](M& m, ObjectBoundComp* t) { m.AddTouchTarget(t); })
+        .Method("RemoveTouchTarget", [](M& m, ObjectBoundComp* t) { m.RemoveTouchTarget(t); })
+        .Method("AddTouchTargetCell", [](M& m, ObjectBoundCellComp* t) { m.AddTouchTargetCell(t); })
+        .Method("RemoveTouchTargetCell", [](M& m, ObjectBoundCellComp* t) { m.RemoveTouchTargetCell(t); })
+        .Method("AddWalkableObject", &M::AddWalkableObject)
+        .Method("RemoveWalkableObject", &M::RemoveWalkableObject)
+        .Method("GetWalkableObject", &M::GetWalkableObject)
+        .Method("CellToLocal", &M::CellToLocal)
+        .Method("CellToLocalCenter", &M::CellToLocalCenter)
+        .Method("GetCellCenterLocal", &M::GetCellCenterLocal)
+        .Method("GetCellCenterWorld", &M::GetCellCenterWorld)
+        .Method("LocalToCell", &M::LocalToCell)
+        .Method("LocalToWorld", &M::LocalToWorld)
+        .Method("WorldToLocal", &M::WorldToLocal)
+        .Method("WorldToCell", &M::WorldToCell)
+        .Method("CellToWorld", &M::CellToWorld)
+        .Method("CellToScreen", &M::CellToScreen)
+        .Method("WorldToScreen", &M::WorldToScreen)
+        .Method("ScreenToWorld", &M::ScreenToWorld)
+        .Method("ScreenToCell", &M::ScreenToCell)
+        .Method("ScreenToLocal", &M::ScreenToLocal);
+}
 
 }  // namespace VIror

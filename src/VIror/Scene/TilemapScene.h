@@ -42,6 +42,7 @@ public:
     void SetGridField(engine::Grid* grid);
     void SetSceneData(engine::TextAsset* data);
     void SetSceneCameraField(SceneCamera* camera);
+    engine::TextAsset* GetSceneData() const;
 
     SceneCamera* GetSceneCamera() const;
     engine::Grid* GetGrid() const;

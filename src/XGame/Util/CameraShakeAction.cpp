@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -91,6 +92,28 @@ void CameraShakeAction::Update() {
     const float s = std::sin(currentTime * (bothDir ? 2.0f * Pi : Pi) / cycleTime);
     if (!IsZero(positionShake)) myTransform->SetLocalPosition(startPosition + curPositonShake * s);
     if (!IsZero(angleShake)) myTransform->SetLocalEulerAngles(startAngles + curAngleShake * s);
+}
+
+ENGINE_REGISTER(CameraShakeAction) {
+    using M = CameraShakeAction;
+    engine::lua::Class<M>("VIror.CameraShakeAction").Base<engine::Behaviour>()
+        .Field("positionShake", &M::positionShake)
+        .Field("angleShake", &M::angleShake)
+        .Field("cycleTime", &M::cycleTime)
+        .Field("cycleCount", &M::cycleCount)
+        .Field("fixShake", &M::fixShake)
+        .Field("unscaleTime", &M::unscaleTime)
+        .Field("bothDir", &M::bothDir)
+        .Field("fCycleCount", &M::fCycleCount)
+        .Field("autoDisable", &M::autoDisable)
+        .Property("currentTime", [](const M& m) { return m.currentTime; })
+        .Property("curCycle", [](const M& m) { return m.curCycle; })
+        .Property("curPositonShake", [](const M& m) { return m.curPositonShake; })
+        .Property("curAngleShake", [](const M& m) { return m.curAngleShake; })
+        .Property("startPosition", [](const M& m) { return m.startPosition; })
+        .Property("startAngles", [](const M& m) { return m.startAngles; })
+        .Method("StartShake", &M::StartShake)
+        .Method("Restart", &M::Restart);
 }
 
 }  // namespace VIror

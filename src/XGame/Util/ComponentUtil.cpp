@@ -1,5 +1,11 @@
 #include "XGame/Util/ComponentUtil.h"
 
+#include <optional>
+#include <string>
+
+#include "engine/core/Error.h"
+#include "engine/lua/Class.h"
+
 namespace VIror {
 
 namespace {
@@ -49,6 +55,39 @@ std::vector<engine::Component*>* ComponentUtil::GetComponentsInChildren(engine::
 void ComponentUtil::SetActiveSelfChildren(engine::GameObject* obj, const ComponentType& t, bool active) {
     if (!obj) return;
     SetActiveInHierarchy(obj, t, active);
+}
+
+namespace {
+
+// Scripts name a component type by its class path ("VIror.SceneObjectComp"); subclasses match.
+ComponentUtil::ComponentType TypeByPath(const std::string& path) {
+    const engine::lua::ClassInfo* want = engine::lua::Registry::Get().FindByPath(path);
+    if (!want) throw engine::Error("unknown component type '" + path + "'");
+    return [want](const engine::Component* c) {
+        const engine::lua::ClassInfo* cls = engine::lua::Registry::Get().Find(typeid(*c));
+        return cls && cls->IsA(want);
+    };
+}
+
+std::optional<std::vector<engine::Component*>> Copy(const std::vector<engine::Component*>* list) {
+    if (!list) return std::nullopt;
+    return *list;
+}
+
+}  // namespace
+
+ENGINE_REGISTER(ComponentUtil) {
+    using M = ComponentUtil;
+    engine::lua::Class<M>("VIror.ComponentUtil")
+        .Static("GetComponents",
+                [](engine::GameObject* obj, const std::string& t) { return Copy(M::GetComponents(obj, TypeByPath(t))); })
+        .Static("GetComponentsInChildren",
+                [](engine::GameObject* obj, const std::string& t, bool includeInActive) {
+                    return Copy(M::GetComponentsInChildren(obj, TypeByPath(t), includeInActive));
+                })
+        .Static("SetActiveSelfChildren", [](engine::GameObject* obj, const std::string& t, bool active) {
+            M::SetActiveSelfChildren(obj, TypeByPath(t), active);
+        });
 }
 
 }  // namespace VIror

@@ -1,5 +1,7 @@
 #include "XGame/Util/TilemapUtil.h"
 
+#include "engine/lua/Class.h"
+#include "engine/tilemap/TileBase.h"
 #include "engine/tilemap/Tilemap.h"
 
 namespace VIror {
@@ -9,6 +11,10 @@ void TilemapUtil::SetTiles(engine::Tilemap* tilemap, const std::vector<engine::V
     if (!tilemap || posList.empty()) return;
     const std::vector<engine::TileBase*> tiles(posList.size(), tile);
     tilemap->SetTiles(posList, tiles);
+}
+
+ENGINE_REGISTER(TilemapUtil) {
+    engine::lua::Class<TilemapUtil>("VIror.TilemapUtil").Static("SetTiles", &TilemapUtil::SetTiles);
 }
 
 }  // namespace VIror

@@ -7,6 +7,7 @@
 #include "engine/core/Error.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/lua/LuaEnv.h"
 
 using engine::TouchPhase;
 using engine::Vector2;
@@ -120,6 +121,21 @@ TEST_F(Input, PlatformDecidesTheDeviceUntilOverridden) {
     engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
     EXPECT_FALSE(engine::Input::GetTouchSupported());
     EXPECT_TRUE(engine::Input::GetMousePresent());
+}
+
+TEST_F(Input, ScriptsReadTouchesPointerAndWheel) {
+    engine::lua::LuaEnv lua;
+    script->Press(2, {10, 20});
+    Frames(1);
+    EXPECT_EQ(lua.Eval<std::string>(R"(
+        local t = engine.Input.GetTouch(0)
+        return engine.Input.touchCount .. " " .. t.fingerId .. " " .. tostring(t.phase == engine.TouchPhase.Began)
+            .. " " .. tostring(engine.Input.mousePosition) .. " " .. tostring(engine.Input.GetMouseButtonDown(0))
+    )"),
+              "1 2 true Vector3(10, 20, 0) true");
+    script->Wheel(1.5f);
+    Frames(1);
+    EXPECT_EQ(lua.Eval<double>("return engine.Input.GetAxis(engine.Input.ScrollWheelAxis)"), 1.5);
 }
 
 class ScriptedInput : public Input {};

@@ -5,6 +5,7 @@
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/SceneTouchMask.h"
 #include "VIror/Scene/TilemapScene.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -35,6 +36,11 @@ void ObjectBoundCellComp::SetCellPosition(engine::Vector3Int cell) {
 std::vector<engine::BoundsInt>& ObjectBoundCellComp::GetLocalBoundsList() {
     if (_localBoundsList.empty()) _localBoundsList.push_back(engine::BoundsInt({0, 0, 0}, {1, 1, 1}));
     return _localBoundsList;
+}
+
+void ObjectBoundCellComp::SetLocalBoundsList(std::vector<engine::BoundsInt> list) {
+    _localBoundsList = std::move(list);
+    _boundsList.reset();
 }
 
 const std::vector<engine::BoundsInt>& ObjectBoundCellComp::GetBoundsList() {
@@ -82,6 +88,31 @@ void ObjectBoundCellComp::OnTrasformUpdate() {
     _srcPos = scene->WorldToCell(GetTransform()->GetPosition());
     _boundsList.reset();
     GetTransform()->SetPosition(scene->CellToWorld(_srcPos));
+}
+
+// Documents set the serialized fields; the source cell is stored as CellSrcPos writes it.
+ENGINE_REGISTER(ObjectBoundCellComp) {
+    using M = ObjectBoundCellComp;
+    engine::lua::Class<M>("VIror.ObjectBoundCellComp").Base<engine::Behaviour>()
+        .Property("_showGrid", &M::GetShowGrid, &M::SetShowGrid)
+        .Property("_gizmoColor", &M::GetGizmoColor, &M::SetGizmoColor)
+        .Property("_mask", &M::GetTouchMask, &M::SetTouchMask)
+        .Property("_srcPos", &M::GetCellSrcPos, &M::SetCellSrcPos)
+        .Property("_localBoundsList", [](M& m) { return m.GetLocalBoundsList(); },
+                  [](M& m, const std::vector<engine::BoundsInt>& list) { m.SetLocalBoundsList(list); })
+        .Property("_gizmoSize", &M::GetGizmoSize, &M::SetGizmoSize)
+        .Property("TouchMask", &M::GetTouchMask, &M::SetTouchMask)
+        .Property("CellSrcPos", &M::GetCellSrcPos, &M::SetCellSrcPos)
+        .Property("CellPosition", &M::GetCellPosition, &M::SetCellPosition)
+        .Property("LocalBoundsList", [](M& m) { return m.GetLocalBoundsList(); })
+        .Property("BoundsList", [](M& m) { return m.GetBoundsList(); })
+        .Method("Contains", &M::Contains)
+        .Method("ChangeLocalBounds", &M::ChangeLocalBounds)
+        .Method("GetAllCellListFromBounds", &M::GetAllCellListFromBounds)
+        .Method("GetTouchTargetCell", &M::GetTouchTargetCell)
+        .Method("GetTouchTargetCellSortIndex", &M::GetTouchTargetCellSortIndex)
+        .Method("OnTrasformUpdate", &M::OnTrasformUpdate)
+        .Method("OnCellPosChange", &M::OnCellPosChange);
 }
 
 }  // namespace VIror

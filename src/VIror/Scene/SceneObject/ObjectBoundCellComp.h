@@ -43,6 +43,8 @@ public:
     // (0, 0, 0), so the object covers at least its source cell. Callers may edit it in place; the
     // world rectangles follow at the next drop of the cache.
     std::vector<engine::BoundsInt>& GetLocalBoundsList();
+    // Replaces the local rectangles (documents) and drops the world rectangles.
+    void SetLocalBoundsList(std::vector<engine::BoundsInt> list);
     // Each local rectangle moved by the source cell, z size 1; rebuilt when dropped.
     const std::vector<engine::BoundsInt>& GetBoundsList();
     bool Contains(engine::Vector3Int position);
@@ -52,6 +54,14 @@ public:
     // without a current scene.
     std::vector<engine::Vector3Int> GetAllCellListFromBounds();
     TilemapScene* GetCurrentScene() const;
+
+    // Editor drawing settings.
+    bool GetShowGrid() const { return _showGrid; }
+    void SetShowGrid(bool v) { _showGrid = v; }
+    engine::Color GetGizmoColor() const { return _gizmoColor; }
+    void SetGizmoColor(engine::Color v) { _gizmoColor = v; }
+    float GetGizmoSize() const { return _gizmoSize; }
+    void SetGizmoSize(float v) { _gizmoSize = v; }
 
     // Snaps to the cell under the object's world position (source cell and world position).
     virtual void OnTrasformUpdate();

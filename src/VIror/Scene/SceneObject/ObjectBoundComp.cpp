@@ -4,6 +4,7 @@
 #include "VIror/Scene/SceneTouchMask.h"
 #include "VIror/Scene/TilemapScene.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -14,6 +15,15 @@ bool ObjectBoundComp::GetTouchTarget(engine::Vector3 worldPos, int mask) {
     if (!_currentScene || !SceneTouchMask::TouchMaskMatch(_mask, mask)) return false;
     auto* collider = GetGameObject()->GetComponent<engine::Collider2D>();
     return collider && collider->OverlapPoint(worldPos.XY());
+}
+
+ENGINE_REGISTER(ObjectBoundComp) {
+    using M = ObjectBoundComp;
+    engine::lua::Class<M>("VIror.ObjectBoundComp").Base<engine::Behaviour>()
+        .Property("_mask", &M::GetTouchMask, &M::SetTouchMask)
+        .Property("TouchMask", &M::GetTouchMask, &M::SetTouchMask)
+        .Method("GetTouchTarget", &M::GetTouchTarget)
+        .Method("GetTouchTargetSortIndex", &M::GetTouchTargetSortIndex);
 }
 
 }  // namespace VIror

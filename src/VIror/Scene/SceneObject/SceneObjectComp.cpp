@@ -4,6 +4,7 @@
 #include "VIror/Scene/TilemapScene.h"
 #include "engine/core/Application.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -111,6 +112,44 @@ void SceneObjectComp::OnDestroy() {
     _renderNode.Reset();
     _WalkableLocalPointList.reset();
     _walkableLocalBuilt = false;
+}
+
+// Documents set the serialized fields (_renderNode, _configId, _groupId, _dir, _srcSize, _srcPos,
+// _Walkable) before the object wakes, which then takes its cell rectangle from them.
+ENGINE_REGISTER(SceneObjectComp) {
+    using M = SceneObjectComp;
+    engine::lua::Class<M>("VIror.SceneObjectComp").Base<engine::Behaviour>()
+        .Property("_renderNode", &M::GetRenderNode, &M::SetRenderNode)
+        .Property("_configId", &M::GetConfigId, &M::SetConfigId)
+        .Property("_groupId", &M::GetGroupId, &M::SetGroupId)
+        .Property("_dir", &M::GetDir, &M::SetDir)
+        .Property("_srcSize", &M::GetCellSize, &M::SetCellSize)
+        .Property("_srcPos", &M::GetCellPos, &M::SetCellPos)
+        .Property("_Walkable", &M::GetIsWalkable, &M::SetIsWalkable)
+        .Property("ConfigId", &M::GetConfigId, &M::SetConfigId)
+        .Property("GroupId", &M::GetGroupId, &M::SetGroupId)
+        .Property("IsServerNode", &M::GetIsServerNode)
+        .Property("Dir", &M::GetDir, &M::SetDir)
+        .Property("CellSize", &M::GetCellSize, &M::SetCellSize)
+        .Property("CellPos", &M::GetCellPos, &M::SetCellPos)
+        .Property("CellBounds", &M::GetCellBounds)
+        .Property("CellPosition", &M::GetCellPosition, &M::SetCellPosition)
+        .Property("RenderNode", &M::GetRenderNode, &M::SetRenderNode)
+        .Property("IsWalkable", &M::GetIsWalkable, &M::SetIsWalkable)
+        .Property("WalkableLocalPointList",
+                  [](M& m) -> std::optional<std::vector<engine::Vector3>> {
+                      if (const auto* list = m.GetWalkableLocalPointList()) return *list;
+                      return std::nullopt;
+                  })
+        .Method("UpdateBoundByDir", &M::UpdateBoundByDir)
+        .Method("OnTrasformUpdate", &M::OnTrasformUpdate)
+        .Method("GetWalkablePositionListInScene",
+                [](M& m, const engine::lua::SharedList<engine::Vector3>& outList) {
+                    return outList && m.GetWalkablePositionListInScene(*outList);
+                });
+    engine::lua::Enum<SceneObjectDirType>("VIror.SceneObjectDirType")
+        .Value("Normal", SceneObjectDirType::Normal)
+        .Value("Mirror", SceneObjectDirType::Mirror);
 }
 
 }  // namespace VIror

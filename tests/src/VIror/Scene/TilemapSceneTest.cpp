@@ -8,11 +8,13 @@
 #include "VIror/Scene/SceneEventHandler.h"
 #include "VIror/Scene/SceneObject/ITouchTarget.h"
 #include "VIror/Scene/SceneObject/ITouchTargetCell.h"
+#include "VIror/Scene/SceneObject/ObjectBoundCellComp.h"
 #include "VIror/Scene/SceneObject/SceneObjectComp.h"
 #include "VIror/Scene/SceneTouchMask.h"
 #include "common/ExpectNear.h"
 #include "common/SceneFixture.h"
 #include "engine/core/Debug.h"
+#include "engine/lua/LuaEnv.h"
 #include "engine/tilemap/Tile.h"
 #include "engine/tilemap/Tilemap.h"
 #include "engine/tilemap/TilemapRenderer.h"
@@ -309,4 +311,48 @@ TEST_F(TilemapScene, DestructionEmptiesRegistriesAndUnloadsTheBlock) {
     engine::Object::DestroyImmediate(scene->GetGameObject());
     EXPECT_EQ(VIror::SceneContext::CurrentTilemapSceneRaw.Get(), nullptr);
     EXPECT_EQ(t.asked, 0);
+}
+
+// Scripts reach the scene through the registrations: the current scene, its conversions and
+// targets, and the touch events on the scene bus with their payload.
+TEST_F(TilemapScene, ScriptsQueryTheSceneAndHearTouchEvents) {
+    auto* scene = MakeScene("Town");
+    auto* targetGo = engine::GameObject::Create("Box");
+    auto* cell = targetGo->AddComponent<VIror::ObjectBoundCellComp>();
+    cell->SetCellSrcPos({3, 4, 0});
+    auto* obj = targetGo->AddComponent<VIror::SceneObjectComp>();
+    obj->SetCellSize({2, 3, 1});
+    engine::lua::LuaEnv lua;
+    lua.SetGlobal("cellTarget", cell);
+    lua.SetGlobal("obj", obj);
+    lua.DoString(R"(
+        got = {}
+        local scene = VIror.SceneContext.CurrentTilemapScene
+        scene:AddTouchTargetCell(cellTarget)
+        local c = scene:LocalToCell(engine.Vector3(0.49, 0.24, 0))
+        got[#got + 1] = tostring(c)
+        got[#got + 1] = tostring(scene:CellToLocalCenter(engine.Vector3Int(0, 0, 0)))
+        local hit = scene:GetTouchTargetByCell(engine.Vector3Int(3, 4, 0), VIror.SceneTouchMask.ALL)
+        got[#got + 1] = hit and hit.name or "none"
+        obj.Dir = VIror.SceneObjectDirType.Mirror
+        got[#got + 1] = tostring(obj.CellBounds.size)
+        local function log(ctx)
+            local e = ctx.data
+            got[#got + 1] = ctx.type .. " " .. tostring(e.hasMoved)
+        end
+        for _, key in ipairs({VIror.SceneEvent.SceneTouchBegin, VIror.SceneEvent.SceneTouchBeginMove,
+                              VIror.SceneEvent.SceneTouchEnd}) do
+            VIror.SceneContext.EventManager:AddEventListener(key, log)
+        end
+    )");
+    input->Press(0, {400, 300});
+    Frames(1);
+    input->Move(0, {430, 300});
+    Frames(1);
+    input->Release(0);
+    Frames(1);
+    EXPECT_EQ(lua.Eval<std::string>("return table.concat(got, '|')"),
+              "Vector3Int(0, -1, 0)|Vector3(0, 0.25, 0)|Box|Vector3Int(3, 2, 1)|"
+              "SceneStateTouchBegin false|SceneTouchBeginMove true|SceneTouchEnd true");
+    EXPECT_NE(scene->GetSceneCamera()->GetCenter().x, 0.0f);  // the drag panned
 }
