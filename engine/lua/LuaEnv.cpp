@@ -350,9 +350,8 @@ void LuaEnv::DoString(std::string_view text, const std::string& chunkName, const
     if (IsDisposed()) return;
     lua_State* L = m_vm->L;
     detail::CallScope scope(m_vm);
-    const int top = lua_gettop(L);
+    StackCheck check(L);
     LoadChunk(text, chunkName, env, 0);
-    lua_settop(L, top);
 }
 
 LuaTable LuaEnv::Globals() const {

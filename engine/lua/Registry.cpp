@@ -1,6 +1,7 @@
 #include "engine/lua/Registry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "engine/core/Error.h"
@@ -100,8 +101,11 @@ void Registry::Finish() {
     for (auto& c : m_classes)
         for (auto t : c->baseTypes) {
             auto it = m_byType.find(t);
-            if (it == m_byType.end())
-                throw Error("class " + c->path + " names a base class that is not registered (" + t.name() + ")");
+            if (it == m_byType.end()) {
+                std::fprintf(stderr, "class %s names a base class that is not registered (%s)\n", c->path.c_str(),
+                             t.name());
+                ENGINE_ASSERT(false, "a registered class names an unregistered base");
+            }
             c->bases.push_back(it->second);
         }
     // Parents before nested types, so a class table exists before its nested types are set on it.

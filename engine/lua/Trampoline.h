@@ -14,7 +14,28 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/core/Error.h"
+
 namespace engine::lua {
+
+// Checks that a scope leaves the stack as it found it, plus `pushed` values. Only on normal exit:
+// when an exception leaves the scope, the stack is restored by whoever catches it.
+class StackCheck {
+public:
+    explicit StackCheck(lua_State* L, int pushed = 0)
+        : m_L(L), m_expected(lua_gettop(L) + pushed), m_uncaught(std::uncaught_exceptions()) {}
+    ~StackCheck() {
+        if (std::uncaught_exceptions() == m_uncaught)
+            ENGINE_ASSERT(lua_gettop(m_L) == m_expected, "the Lua stack is unbalanced");
+    }
+    StackCheck(const StackCheck&) = delete;
+    StackCheck& operator=(const StackCheck&) = delete;
+
+private:
+    lua_State* m_L;
+    int m_expected;
+    int m_uncaught;
+};
 
 // A bad argument: Lua words it "bad argument #N to 'f' (message)".
 class ArgError : public std::runtime_error {

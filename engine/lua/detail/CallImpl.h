@@ -72,6 +72,7 @@ R LuaFunction::Call(const A&... args) const {
     if (!detail::OnMainThread()) throw Error("a Lua function may only be called on the main thread");
     lua_State* L = m_slot->vm->L;
     detail::CallScope scope(m_slot->vm);
+    StackCheck check(L);
     const int top = lua_gettop(L);
     struct Ctx {
         const LuaFunction* self;
@@ -125,14 +126,14 @@ template <class T>
 void LuaTable::Set(const std::string& key, const T& value) const {
     lua_State* L = State();
     if (!L) return;
-    const int top = lua_gettop(L);
+    StackCheck check(L);
     detail::HostProtect(L, [&] {
         Push(L);
         lua_pushlstring(L, key.data(), key.size());
         Converter<std::decay_t<T>>::Push(L, value);
         lua_rawset(L, -3);
+        lua_pop(L, 1);
     });
-    lua_settop(L, top);
 }
 
 template <class T, class A>
