@@ -57,6 +57,21 @@ void Scene::Unload(Scene* scene) {
     std::erase_if(w.scenes, [&](auto& s) { return s.get() == scene; });
 }
 
+void Scene::UnloadDeferred(Scene* scene) {
+    auto& w = detail::World::Get();
+    if (!scene || !scene->m_loaded) return;
+    for (GameObject* go : scene->GetRootGameObjects()) Object::Destroy(go);
+    scene->m_loaded = false;
+    if (w.active == scene) {
+        w.active = nullptr;
+        for (auto& s : w.scenes)
+            if (s.get() != scene && s.get() != w.persistent && s->m_loaded) {
+                w.active = s.get();
+                break;
+            }
+    }
+}
+
 std::vector<Scene*> Scene::Loaded() {
     std::vector<Scene*> out;
     for (auto& s : detail::World::Get().scenes)

@@ -25,6 +25,9 @@ public:
     static Scene* Create(std::string name, std::string path = {});
     // Destroys every object of the scene and forgets it.
     static void Unload(Scene* scene);
+    // Marks the scene unloaded now and destroys its objects at the end of the frame; safe from
+    // inside the scene's own callbacks. The Scene record stays valid for the rest of the process.
+    static void UnloadDeferred(Scene* scene);
     static std::vector<Scene*> Loaded();
     static Scene* FindByPath(const std::string& path);
     static Scene* FindByName(const std::string& name);

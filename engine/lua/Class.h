@@ -22,7 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/lua/Convert.h"
+#include "engine/lua/DocumentRefs.h"
 #include "engine/lua/detail/Invoke.h"
 
 namespace engine::lua {
@@ -37,6 +39,7 @@ struct Registrar {
 
 template <class V>
 constexpr bool HasJson = std::is_arithmetic_v<V> || std::is_enum_v<V> || std::is_same_v<V, std::string> ||
+                         IsDocumentRef<V>::value || IsJsonList<V>::value ||
                          (std::is_class_v<V> && std::is_default_constructible_v<V> && GenericClass<V>);
 
 void SetFieldsFromJson(const ClassInfo* cls, void* self, const nlohmann::json& value);
@@ -45,7 +48,14 @@ nlohmann::json FieldsToJson(const ClassInfo* cls, const void* self);
 
 template <class V>
 V FromJson(const nlohmann::json& j) {
-    if constexpr (std::is_same_v<V, bool>) {
+    if constexpr (IsDocumentRef<V>::value) {
+        return ObjectRefFromJson<V>(j);
+    } else if constexpr (IsJsonList<V>::value) {
+        if (!j.is_array()) ThrowJsonType(j, "array");
+        V out;
+        for (const auto& item : j) out.push_back(FromJson<typename V::value_type>(item));
+        return out;
+    } else if constexpr (std::is_same_v<V, bool>) {
         if (!j.is_boolean()) ThrowJsonType(j, "boolean");
         return j.get<bool>();
     } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
@@ -70,7 +80,12 @@ V FromJson(const nlohmann::json& j) {
 }
 template <class V>
 nlohmann::json ToJson(const V& v) {
-    if constexpr (std::is_enum_v<V>) return static_cast<long long>(v);
+    if constexpr (IsDocumentRef<V>::value) return WriteDocumentRef(ObjectOf(v));
+    else if constexpr (IsJsonList<V>::value) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& item : v) out.push_back(ToJson<typename V::value_type>(item));
+        return out;
+    } else if constexpr (std::is_enum_v<V>) return static_cast<long long>(v);
     else if constexpr (std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) return v;
     else return FieldsToJson(RequireClass<V>(), &v);
 }
@@ -96,6 +111,9 @@ public:
             m_info->toAny = [](const Box& b) { return std::any(static_cast<T*>(b.ptr)); };
             m_info->pushAny = [](lua_State* L, const std::any& a) { Converter<T*>::Push(L, std::any_cast<T*>(a)); };
             m_info->anyTypes = {typeid(T*)};
+            if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> &&
+                          !std::is_abstract_v<T> && !std::is_same_v<T, Transform>)
+                m_info->addComponent = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
         } else {
             m_info->anyTypes = {typeid(T*), typeid(std::shared_ptr<T>)};
             m_info->kind = BoxKind::Shared;

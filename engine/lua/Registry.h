@@ -17,6 +17,11 @@
 
 #include "engine/core/Object.h"
 
+namespace engine {
+class Component;
+class GameObject;
+}  // namespace engine
+
 namespace engine::lua {
 
 struct ClassInfo;
@@ -80,6 +85,8 @@ struct ClassInfo {
     std::vector<const ClassInfo*> bases;          // resolved when the registry is complete
     std::vector<void* (*)(void*)> upcasts;        // per base: this type's pointer to the base's
     void* (*fromObject)(Object*) = nullptr;       // Engine kind: Object* to this type's pointer
+    // Components that documents can create: adds a new T to the object. Null for other classes.
+    Component* (*addComponent)(GameObject&) = nullptr;
 
     // Value kind: the layout of the copy kept in the userdata.
     size_t valueSize = 0, valueAlign = 1;

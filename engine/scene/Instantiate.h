@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/math/Geometry.h"
+
+namespace engine {
+
+class GameObject;
+class Template;
+class Transform;
+
+// Makes a live copy of a template (or of a live object tree). The copy is named after the original
+// with "(Clone)" appended. Under a parent, the original's placement is local to the parent, or, with
+// worldPositionStays, kept in world space. Null for a null or destroyed original; a document that
+// cannot be built logs one error and answers null. Main thread.
+GameObject* Instantiate(const Template* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const Template* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+GameObject* Instantiate(GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+
+}  // namespace engine

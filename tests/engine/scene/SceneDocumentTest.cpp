@@ -1,0 +1,153 @@
+#include "engine/scene/SceneDocument.h"
+
+#include <gmock/gmock.h>
+
+#include "common/EngineFixture.h"
+#include "engine/core/Error.h"
+#include "engine/core/GameObject.h"
+#include "engine/lua/Class.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/SceneAsset.h"
+
+namespace {
+
+// A component with one field of each kind documents carry.
+struct DocProbe : engine::Behaviour {
+    int count = 0;
+    float speed = 0;
+    std::string label;
+    engine::Vector3 offset;
+    engine::GameObject* target = nullptr;
+    engine::Ref<engine::Transform> anchor;
+    std::vector<int> steps;
+    // What Awake saw: fields are set before it runs.
+    int countAtAwake = -1;
+    engine::GameObject* targetAtAwake = nullptr;
+    void Awake() override {
+        countAtAwake = count;
+        targetAtAwake = target;
+    }
+};
+
+}  // namespace
+
+ENGINE_REGISTER(DocProbe) {
+    engine::lua::Class<DocProbe>("engine.test.DocProbe").Base<engine::Behaviour>()
+        .Field("count", &DocProbe::count)
+        .Field("speed", &DocProbe::speed)
+        .Field("label", &DocProbe::label)
+        .Field("offset", &DocProbe::offset)
+        .Field("target", &DocProbe::target)
+        .Field("anchor", &DocProbe::anchor)
+        .Field("steps", &DocProbe::steps);
+}
+
+class SceneDocument : public testing_support::EngineTest {};
+
+namespace {
+
+const char* const TwoObjects = R"({"objects": [
+  {"id": 1, "name": "A", "position": [1, 2, 0],
+   "components": [{"type": "engine.test.DocProbe",
+                   "fields": {"count": 3, "speed": 1.5, "label": "hi", "offset": [4, 5, 6],
+                              "target": {"ref": 2}, "anchor": {"ref": 3, "component": "engine.Transform"},
+                              "steps": [1, 2, 3]}}],
+   "children": [{"id": 3, "name": "A.child", "active": false}]},
+  {"id": 2, "name": "B", "tag": "MainCamera"}
+]})";
+
+}  // namespace
+
+TEST_F(SceneDocument, BuildsObjectsAndSetsFieldsBeforeAwake) {
+    auto doc = engine::SceneDocument::Parse(TwoObjects, "two");
+    auto roots = doc->Build(nullptr, nullptr, nullptr);
+    ASSERT_EQ(roots.size(), 2u);
+    engine::GameObject* a = roots[0];
+    engine::GameObject* b = roots[1];
+    EXPECT_EQ(a->GetName(), "A");
+    EXPECT_EQ(b->GetTag(), "MainCamera");
+    EXPECT_TRUE(a->IsActiveInHierarchy());
+    EXPECT_EQ(a->GetTransform()->GetPosition(), engine::Vector3(1, 2, 0));
+    engine::Transform* child = a->GetTransform()->Find("A.child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(child->GetGameObject()->IsActiveSelf());
+
+    auto* p = a->GetComponent<DocProbe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->count, 3);
+    EXPECT_EQ(p->countAtAwake, 3);
+    EXPECT_EQ(p->targetAtAwake, b);
+    EXPECT_EQ(p->speed, 1.5f);
+    EXPECT_EQ(p->label, "hi");
+    EXPECT_EQ(p->offset, engine::Vector3(4, 5, 6));
+    EXPECT_EQ(p->anchor.Get(), child);
+    EXPECT_THAT(p->steps, testing::ElementsAre(1, 2, 3));
+}
+
+TEST_F(SceneDocument, BadDocumentsFailWithClearErrorAndLeaveNothing) {
+    struct Case {
+        const char* text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"not json", "not JSON"},
+        {R"({"things": []})", "\"objects\""},
+        {R"({"objects": [{"name": "x", "components": [{"type": "engine.Nope"}]}]})", "unknown component type 'engine.Nope'"},
+        {R"({"objects": [{"name": "x", "components": [{"type": "engine.test.DocProbe", "fields": {"nope": 1}}]}]})",
+         "no field 'nope'"},
+        {R"({"objects": [{"name": "x", "components": [{"type": "engine.test.DocProbe", "fields": {"count": "three"}}]}]})",
+         "field 'count'"},
+        {R"({"objects": [{"name": "x", "components": [{"type": "engine.test.DocProbe", "fields": {"target": {"ref": 9}}}]}]})",
+         "unknown object id 9"},
+        {R"({"objects": [{"id": 1, "name": "x"}, {"id": 1, "name": "y"}]})", "duplicate object id 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            engine::SceneDocument::Parse(c.text, "bad")->Build(nullptr, nullptr, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const engine::Error& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.fragment));
+            EXPECT_THAT(e.what(), testing::HasSubstr("'bad'"));
+        }
+        Frames(1);
+        EXPECT_TRUE(engine::GameObject::All().empty());
+    }
+}
+
+TEST_F(SceneDocument, InstantiateKeepsLocalOrWorldPlacementUnderParent) {
+    auto doc = engine::SceneDocument::Parse(R"({"objects": [{"name": "T", "position": [1, 0, 0]}]})", "T");
+    engine::Template tpl("Assets/T.prefab", doc);
+    engine::GameObject* parent = engine::GameObject::Create("parent");
+    parent->GetTransform()->SetPosition({10, 0, 0});
+
+    engine::GameObject* local = engine::Instantiate(&tpl, parent->GetTransform(), false);
+    engine::GameObject* world = engine::Instantiate(&tpl, parent->GetTransform(), true);
+    engine::GameObject* root = engine::Instantiate(&tpl);
+    EXPECT_EQ(local->GetName(), "T(Clone)");
+    EXPECT_EQ(local->GetTransform()->GetPosition(), engine::Vector3(11, 0, 0));
+    EXPECT_EQ(world->GetTransform()->GetPosition(), engine::Vector3(1, 0, 0));
+    EXPECT_EQ(root->GetTransform()->GetParent(), nullptr);
+    EXPECT_EQ(engine::Instantiate(static_cast<const engine::Template*>(nullptr)), nullptr);
+}
+
+TEST_F(SceneDocument, CloneRemapsReferencesInsideTheTreeAndKeepsOthers) {
+    engine::GameObject* outside = engine::GameObject::Create("outside");
+    engine::GameObject* original = engine::GameObject::Create("orig");
+    engine::GameObject* inner = engine::GameObject::Create("inner", original->GetTransform());
+    auto* p = original->AddComponent<DocProbe>();
+    p->count = 7;
+    p->target = outside;
+    p->anchor = inner->GetTransform();
+
+    engine::GameObject* copy = engine::Instantiate(original);
+    ASSERT_NE(copy, nullptr);
+    auto* q = copy->GetComponent<DocProbe>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->count, 7);
+    EXPECT_EQ(q->target, outside);
+    ASSERT_TRUE(q->anchor);
+    EXPECT_EQ(q->anchor->GetGameObject()->GetName(), "inner");
+    EXPECT_NE(q->anchor.Get(), inner->GetTransform());
+    EXPECT_TRUE(q->anchor->IsChildOf(copy->GetTransform()));
+}
