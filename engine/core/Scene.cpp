@@ -6,6 +6,17 @@
 
 namespace engine {
 
+namespace {
+// The scene that becomes active when the active one goes: the oldest other loaded scene but the
+// persistent one; null when there is none (the next GetActive makes a fresh one).
+Scene* FirstLoadedOtherThan(const Scene* gone) {
+    auto& w = detail::World::Get();
+    for (auto& s : w.scenes)
+        if (s.get() != gone && s.get() != w.persistent && s->IsLoaded()) return s.get();
+    return nullptr;
+}
+}  // namespace
+
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> out;
     for (auto& [id, go] : detail::World::Get().objects)
@@ -45,14 +56,7 @@ void Scene::Unload(Scene* scene) {
     if (!scene) return;
     for (GameObject* go : scene->GetRootGameObjects()) Object::DestroyImmediate(go);
     scene->m_loaded = false;
-    if (w.active == scene) {
-        w.active = nullptr;
-        for (auto& s : w.scenes)
-            if (s.get() != scene && s.get() != w.persistent && s->m_loaded) {
-                w.active = s.get();
-                break;
-            }
-    }
+    if (w.active == scene) w.active = FirstLoadedOtherThan(scene);
     if (w.persistent == scene) w.persistent = nullptr;
     std::erase_if(w.scenes, [&](auto& s) { return s.get() == scene; });
 }
@@ -62,14 +66,7 @@ void Scene::UnloadDeferred(Scene* scene) {
     if (!scene || !scene->m_loaded) return;
     for (GameObject* go : scene->GetRootGameObjects()) Object::Destroy(go);
     scene->m_loaded = false;
-    if (w.active == scene) {
-        w.active = nullptr;
-        for (auto& s : w.scenes)
-            if (s.get() != scene && s.get() != w.persistent && s->m_loaded) {
-                w.active = s.get();
-                break;
-            }
-    }
+    if (w.active == scene) w.active = FirstLoadedOtherThan(scene);
 }
 
 std::vector<Scene*> Scene::Loaded() {
