@@ -10,7 +10,7 @@ TextAsset::TextAsset(std::string assetPath, std::string bytes)
 
 
 ENGINE_REGISTER(TextAsset) {
-    lua::Class<TextAsset>("engine.TextAsset").Base<Object>()
+    lua::Class<TextAsset>("engine.TextAsset").Base<Asset>()
         .Property("text", &TextAsset::GetText)
         .Property("bytes", [](const TextAsset* t) { return std::vector<std::uint8_t>(t->GetBytes().begin(), t->GetBytes().end()); });
 }

@@ -1,5 +1,7 @@
 #include "engine/physics2d/Collider2D.h"
 
+#include "engine/lua/Class.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -173,6 +175,25 @@ bool EdgeCollider2D::OverlapShape(Vector2 p) const {
     if (line.empty()) return false;
     const float r = std::max(m_edgeRadius, 1e-4f);
     return (ClosestOnOutline(line, p, false) - p).SqrMagnitude() <= r * r;
+}
+
+ENGINE_REGISTER(Collider2D) {
+    lua::Class<Collider2D>("engine.Collider2D").Base<Behaviour>()
+        .Property("offset", &Collider2D::GetOffset, &Collider2D::SetOffset)
+        .Property("bounds", &Collider2D::GetBounds)
+        .Method("OverlapPoint", &Collider2D::OverlapPoint)
+        .Method("ClosestPoint", &Collider2D::ClosestPoint);
+    lua::Class<BoxCollider2D>("engine.BoxCollider2D").Base<Collider2D>()
+        .Property("size", &BoxCollider2D::GetSize, &BoxCollider2D::SetSize);
+    lua::Class<PolygonCollider2D>("engine.PolygonCollider2D").Base<Collider2D>()
+        .Property("points", [](PolygonCollider2D& c) { return c.GetPoints(); },
+                  [](PolygonCollider2D& c, std::vector<Vector2> p) { c.SetPoints(std::move(p)); });
+    lua::Class<CircleCollider2D>("engine.CircleCollider2D").Base<Collider2D>()
+        .Property("radius", &CircleCollider2D::GetRadius, &CircleCollider2D::SetRadius);
+    lua::Class<EdgeCollider2D>("engine.EdgeCollider2D").Base<Collider2D>()
+        .Property("points", [](EdgeCollider2D& c) { return c.GetPoints(); },
+                  [](EdgeCollider2D& c, std::vector<Vector2> p) { c.SetPoints(std::move(p)); })
+        .Property("edgeRadius", &EdgeCollider2D::GetEdgeRadius, &EdgeCollider2D::SetEdgeRadius);
 }
 
 }  // namespace engine

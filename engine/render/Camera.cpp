@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include "engine/lua/Class.h"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -93,5 +95,33 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 viewport) const {
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+
+ENGINE_REGISTER(Camera) {
+    lua::Class<Camera>("engine.Camera").Base<Behaviour>()
+        .StaticProperty("main", &Camera::GetMain)
+        .Static("GetAllCameras", &Camera::GetAllCameras)
+        .Property("orthographic", &Camera::IsOrthographic)
+        .Property("orthographicSize", &Camera::GetOrthographicSize, &Camera::SetOrthographicSize)
+        .Property("aspect", &Camera::GetAspect)
+        .Property("nearClipPlane", &Camera::GetNearClipPlane, &Camera::SetNearClipPlane)
+        .Property("farClipPlane", &Camera::GetFarClipPlane, &Camera::SetFarClipPlane)
+        .Property("depth", &Camera::GetDepth, &Camera::SetDepth)
+        .Property("backgroundColor", &Camera::GetBackgroundColor, &Camera::SetBackgroundColor)
+        .Property("cullingMask", &Camera::GetCullingMask, &Camera::SetCullingMask)
+        .Property("renderType", &Camera::GetRenderType, &Camera::SetRenderType)
+        .Property("pixelWidth", &Camera::GetPixelWidth)
+        .Property("pixelHeight", &Camera::GetPixelHeight)
+        .Method("GetCameraStack", &Camera::GetCameraStack)
+        .Method("AddToStack", &Camera::AddToStack)
+        .Method("RemoveFromStack", &Camera::RemoveFromStack)
+        .Method("ClearStack", &Camera::ClearStack)
+        .Method("StackContains", &Camera::StackContains)
+        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+        .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint);
+    lua::Enum<CameraRenderType>("engine.CameraRenderType")
+        .Value("Base", CameraRenderType::Base)
+        .Value("Overlay", CameraRenderType::Overlay);
+}
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/Screen.h"
 
+#include "engine/lua/Class.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -40,5 +42,20 @@ float Screen::GetDpi() { return S().dpi; }
 void Screen::SetDpi(float dpi) { S().dpi = dpi; }
 
 void Screen::ResetForTests() { S() = ScreenState{}; }
+
+ENGINE_REGISTER(Screen) {
+    lua::Class<Screen>("engine.Screen")
+        .StaticProperty("width", &Screen::GetWidth)
+        .StaticProperty("height", &Screen::GetHeight)
+        .StaticProperty("orientation", &Screen::GetOrientation, &Screen::SetOrientation)
+        .StaticProperty("dpi", &Screen::GetDpi)
+        .Static("SetResolution", &Screen::SetResolution);
+    lua::Enum<ScreenOrientation>("engine.ScreenOrientation")
+        .Value("Portrait", ScreenOrientation::Portrait)
+        .Value("PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown)
+        .Value("LandscapeLeft", ScreenOrientation::LandscapeLeft)
+        .Value("LandscapeRight", ScreenOrientation::LandscapeRight)
+        .Value("AutoRotation", ScreenOrientation::AutoRotation);
+}
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/Sprite.h"
 
+#include "engine/lua/Class.h"
+
 #include <array>
 
 #include <nlohmann/json.hpp>
@@ -66,5 +68,13 @@ std::unique_ptr<Asset> LoadSprite(const std::string& path, std::string bytes, As
 const bool g_registered = (RegisterAssetFactory(AssetType::Sprite, &LoadSprite), true);
 
 }  // namespace
+
+ENGINE_REGISTER(Sprite) {
+    lua::Class<Sprite>("engine.Sprite").Base<Asset>()
+        .Property("rect", &Sprite::GetRect)
+        .Property("pivot", &Sprite::GetPivot)
+        .Property("pixelsPerUnit", &Sprite::GetPixelsPerUnit)
+        .Property("bounds", &Sprite::GetBounds);
+}
 
 }  // namespace engine

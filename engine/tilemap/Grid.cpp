@@ -1,5 +1,7 @@
 #include "engine/tilemap/Grid.h"
 
+#include "engine/lua/Class.h"
+
 #include <cmath>
 
 #include "engine/core/Transform.h"
@@ -39,6 +41,22 @@ Vector3 Grid::LocalToWorld(Vector3 local) const {
 Vector3 Grid::WorldToLocal(Vector3 world) const {
     const Transform* t = GetTransform();
     return t ? t->InverseTransformPoint(world) : world;
+}
+
+ENGINE_REGISTER(Grid) {
+    lua::Class<Grid>("engine.Grid").Base<Behaviour>()
+        .Property("cellSize", &Grid::GetCellSize, &Grid::SetCellSize)
+        .Property("cellLayout", &Grid::GetCellLayout, &Grid::SetCellLayout)
+        .Method("CellToLocal", &Grid::CellToLocal)
+        .Method("CellToLocalInterpolated", &Grid::CellToLocalInterpolated)
+        .Method("LocalToCell", &Grid::LocalToCell)
+        .Method("GetCellCenterLocal", &Grid::GetCellCenterLocal)
+        .Method("GetCellCenterWorld", &Grid::GetCellCenterWorld)
+        .Method("LocalToWorld", &Grid::LocalToWorld)
+        .Method("WorldToLocal", &Grid::WorldToLocal)
+        .Method("CellToWorld", &Grid::CellToWorld)
+        .Method("WorldToCell", &Grid::WorldToCell);
+    lua::Enum<GridLayout>("engine.GridLayout").Value("Rectangle", GridLayout::Rectangle).Value("Isometric", GridLayout::Isometric);
 }
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/tilemap/RuleTile.h"
 
+#include "engine/lua/Class.h"
+#include "engine/render/Sprite.h"
+
 #include <cstdint>
 
 #include "engine/render/Sprite.h"
@@ -32,5 +35,10 @@ std::unique_ptr<Asset> LoadRuleTile(const std::string& path, std::string bytes, 
 const bool g_registered = (RegisterAssetFactory(AssetType::RuleTile, &LoadRuleTile), true);
 
 }  // namespace
+
+ENGINE_REGISTER(RuleTile) {
+    lua::Class<RuleTile>("engine.Tilemaps.RuleTile").Base<TileBase>()
+        .Property("m_DefaultSprite", &RuleTile::GetDefaultSprite, &RuleTile::SetDefaultSprite);
+}
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/tilemap/Tile.h"
 
+#include "engine/lua/Class.h"
+#include "engine/render/Sprite.h"
+
 #include <algorithm>
 
 #include "engine/render/Sprite.h"
@@ -32,5 +35,12 @@ std::unique_ptr<Asset> LoadTile(const std::string& path, std::string bytes, Asse
 const bool g_registered = (RegisterAssetFactory(AssetType::Tile, &LoadTile), true);
 
 }  // namespace
+
+ENGINE_REGISTER(Tile) {
+    lua::Class<TileBase>("engine.Tilemaps.TileBase").Base<Asset>();
+    lua::Class<Tile>("engine.Tilemaps.Tile").Base<TileBase>()
+        .Property("sprite", [](Tile& t) { return t.GetSprite(); }, &Tile::SetSprite)
+        .Property("color", &Tile::GetColor, &Tile::SetColor);
+}
 
 }  // namespace engine

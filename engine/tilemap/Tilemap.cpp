@@ -1,5 +1,7 @@
 #include "engine/tilemap/Tilemap.h"
 
+#include "engine/lua/Class.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -160,6 +162,27 @@ Vector3 Tilemap::GetCellCenterWorld(Vector3Int p) const {
 
 Vector3Int Tilemap::WorldToCell(Vector3 world) const {
     return LocalToCell(GetTransform()->InverseTransformPoint(world));
+}
+
+ENGINE_REGISTER(Tilemap) {
+    lua::Class<Tilemap>("engine.Tilemaps.Tilemap").Base<Behaviour>()
+        .Property("layoutGrid", &Tilemap::GetLayoutGrid)
+        .Property("cellBounds", &Tilemap::GetCellBounds)
+        .Method("SetTile", &Tilemap::SetTile)
+        .Method("GetTile", &Tilemap::GetTile)
+        .Method("HasTile", &Tilemap::HasTile)
+        .Method("SetTiles", [](Tilemap& t, const std::vector<Vector3Int>& cells, const std::vector<TileBase*>& tiles) {
+            t.SetTiles(cells, tiles);
+        })
+        .Method("GetTilesBlock", &Tilemap::GetTilesBlock)
+        .Method("ClearAllTiles", &Tilemap::ClearAllTiles)
+        .Method("GetUsedTilesCount", &Tilemap::GetUsedTilesCount)
+        .Method("GetCellCenterLocal", &Tilemap::GetCellCenterLocal)
+        .Method("GetCellCenterWorld", &Tilemap::GetCellCenterWorld)
+        .Method("CellToLocal", &Tilemap::CellToLocal)
+        .Method("CellToWorld", &Tilemap::CellToWorld)
+        .Method("LocalToCell", &Tilemap::LocalToCell)
+        .Method("WorldToCell", &Tilemap::WorldToCell);
 }
 
 }  // namespace engine

@@ -7,7 +7,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/lua/Class.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneAsset.h"
+#include "engine/tilemap/Grid.h"
+#include "engine/tilemap/Tilemap.h"
+#include "engine/tilemap/TilemapRenderer.h"
 
 namespace {
 
@@ -150,4 +155,27 @@ TEST_F(SceneDocument, CloneRemapsReferencesInsideTheTreeAndKeepsOthers) {
     EXPECT_EQ(q->anchor->GetGameObject()->GetName(), "inner");
     EXPECT_NE(q->anchor.Get(), inner->GetTransform());
     EXPECT_TRUE(q->anchor->IsChildOf(copy->GetTransform()));
+}
+
+TEST_F(SceneDocument, BuildsEngineComponentsThroughTheirRegistrations) {
+    auto doc = engine::SceneDocument::Parse(R"({"objects": [
+      {"name": "Grid", "components": [{"type": "engine.Grid", "fields": {"cellSize": [1, 0.5, 1], "cellLayout": 2}}],
+       "children": [{"name": "Ground", "components": [
+          {"type": "engine.Tilemaps.Tilemap"},
+          {"type": "engine.Tilemaps.TilemapRenderer", "fields": {"sortingOrder": 3}},
+          {"type": "engine.BoxCollider2D", "fields": {"size": [2, 1]}}]}]},
+      {"name": "Main Camera", "tag": "MainCamera",
+       "components": [{"type": "engine.Camera", "fields": {"orthographicSize": 7.5}}]}]})", "tilemap");
+    auto roots = doc->Build(nullptr, nullptr, nullptr);
+    ASSERT_EQ(roots.size(), 2u);
+    engine::Transform* ground = roots[0]->GetTransform()->Find("Ground");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NE(ground->GetGameObject()->GetComponent<engine::Tilemap>(), nullptr);
+    EXPECT_EQ(ground->GetGameObject()->GetComponent<engine::Tilemap>()->GetLayoutGrid(),
+              roots[0]->GetComponent<engine::Grid>());
+    EXPECT_EQ(ground->GetGameObject()->GetComponent<engine::TilemapRenderer>()->GetSortingOrder(), 3);
+    EXPECT_EQ(ground->GetGameObject()->GetComponent<engine::BoxCollider2D>()->GetSize(), engine::Vector2(2, 1));
+    EXPECT_EQ(roots[0]->GetComponent<engine::Grid>()->GetCellSize(), engine::Vector3(1, 0.5f, 1));
+    ASSERT_EQ(engine::Camera::GetMain(), roots[1]->GetComponent<engine::Camera>());
+    EXPECT_EQ(engine::Camera::GetMain()->GetOrthographicSize(), 7.5f);
 }
