@@ -26,9 +26,9 @@ function(vi_add_object_library name dir)
   target_link_libraries(${name} PUBLIC vi_options)
 endfunction()
 
-# Links the whole program (engine, system, bundle-builder library) into TARGET.
+# Links the whole program (engine, system, bundle-builder library: the shared vi_program) into TARGET.
 function(vi_link_program target)
-  target_link_libraries(${target} PRIVATE vi_engine vi_system vi_tools)
+  target_link_libraries(${target} PRIVATE vi_program)
 endfunction()
 
 # One test executable made of SOURCES, its GoogleTest cases registered one by one with ctest.
