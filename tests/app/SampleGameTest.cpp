@@ -58,6 +58,9 @@ TEST(SampleGame, RunsFromItsBundlesAndLogsWhatItDid) {
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
         if (std::string(line).rfind("sample: text asset", 0) != 0) at = found;  // the load ends in a later frame
     }
+    // Host services: the configuration from the bundles, then the background track once it loaded.
+    EXPECT_THAT(out, testing::HasSubstr("sample: config vihost sample city, level 3"));
+    EXPECT_THAT(out, testing::HasSubstr("sample: background sound bgm playing, 0.5 s"));
     EXPECT_EQ(out.find("sample: frame 180"), std::string::npos);
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;

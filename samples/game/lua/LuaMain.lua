@@ -4,16 +4,20 @@ local log = require "game.log"
 local payload = require "game.payload"
 local events = require "game.events"
 local greeting = require "game.greeting"
+local host = require "game.host"
 
 function C_Main()
     log.info("sample: C_Main")
     payload.run()
     events.run()
     greeting.load("Assets/Res/data/hello.txt")
+    local config = host.readConfig("Assets/Res/data/config.json")
+    host.playMusic(config)
 end
 
 function C_Update(deltaTime, unscaledDeltaTime)
     local frame = engine.Time.frameCount
+    host.update()
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

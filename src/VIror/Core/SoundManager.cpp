@@ -129,6 +129,8 @@ ENGINE_REGISTER(SoundManager) {
         .StaticProperty("Instance", [] { return S::Instance(); })
         .Property("AudioVolumn", &S::GetAudioVolumn, &S::SetAudioVolumn)
         .Property("EffectVolumn", &S::GetEffectVolumn, &S::SetEffectVolumn)
+        .Property("musicSource", &S::GetMusicSource)
+        .Property("effectSource", &S::GetEffectSource)
         .Method("Get", &S::Get)
         .Method("PlayBackSound", &S::PlayBackSound)
         .Method("StopBackSound", &S::StopBackSound)
