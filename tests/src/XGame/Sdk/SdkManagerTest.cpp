@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/java/JavaBridge.h"
+#include "engine/lua/LuaEnv.h"
 
 using engine::RuntimePlatform;
 using engine::java::JavaValue;
@@ -158,4 +159,17 @@ TEST(JavaBridge, LookupsAndCallsFailLikeTheShell) {
     EXPECT_THROW(shell.CallStaticInt("Answer", {}), engine::java::JavaException);
     EXPECT_THROW(shell.CallStatic("Missing"), engine::java::JavaException);
     engine::java::JavaBridge::UnregisterClass("test/Shell");
+}
+
+TEST_F(SdkManager, ScriptListenersReadTheMessage) {
+    engine::Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    engine::lua::LuaEnv env;
+    env.DoString(R"(
+        seen = {}
+        VIror.SdkManager.Instance.EventManager:AddEventListener(VIror.SdkManager.SdkMsgEvent, function(ctx)
+            seen[#seen + 1] = ctx.data.type .. "=" .. ctx.data.param
+        end)
+        VIror.SdkManager.Instance:OnMessageEvent("login", "ok")
+    )");
+    EXPECT_EQ(env.Eval<std::string>("return table.concat(seen, ' ')"), "login=ok");
 }

@@ -5,7 +5,9 @@
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
+#include "engine/core/Application.h"
 #include "engine/core/Error.h"
+#include "engine/lua/LuaEnv.h"
 
 using testing_support::TempDir;
 
@@ -90,4 +92,40 @@ TEST_F(JsonConfig, FilesAreFoundThroughTheSearchRootsAndMissingOnesEmptyTheRoot)
     EXPECT_EQ(config.GetIntConfigDef("level", 0), 4);
     config.LoadFile("absent.json", false, nullptr);
     EXPECT_EQ(config.GetIntConfigDef("level", 0), 0);
+}
+
+TEST_F(JsonConfig, InTheBrowserBuildTheFileArrivesInALaterFrame) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::WebGLPlayer);
+    dir.Write("web.json", R"({"level":9})");
+    dir.Write("broken.json", "{nope");
+    config.SetIntConfig("level", 1);
+    int calls = 0;
+    config.LoadFileAsync("web.json", [&](const std::string& text) {
+        ++calls;
+        EXPECT_THAT(text, testing::HasSubstr("9"));
+    });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(config.GetIntConfigDef("level", 0), 1);  // the old contents until the text is in
+    for (int i = 0; i < 100000 && calls == 0; ++i) Frames(1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(config.GetIntConfigDef("level", 0), 9);
+
+    engine::LogCapture log;
+    bool brokenCalled = false;
+    config.LoadFileAsync("broken.json", [&](const std::string&) { brokenCalled = true; });
+    for (int i = 0; i < 100000 && !log.Contains("broken.json"); ++i) Frames(1);
+    EXPECT_TRUE(log.Contains("broken.json"));
+    EXPECT_FALSE(brokenCalled);
+    EXPECT_EQ(config.GetIntConfigDef("level", 0), 9);
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+}
+
+TEST_F(JsonConfig, ScriptsMakeAndReadTheirOwn) {
+    engine::lua::LuaEnv env;
+    EXPECT_EQ(env.Eval<int>(R"(
+        local c = VIror.JsonConfig()
+        c:LoadJson('{"a": 2.0}')
+        c:SetBoolConfig("b", true)
+        return c:GetIntConfigDef("a", 0) + (c:GetBoolConfigDef("b", false) and 10 or 0)
+    )"), 12);
 }
