@@ -17,6 +17,7 @@
 namespace VIror {
 
 namespace {
+// Looked up at each use rather than kept: the cache may be made again (tests) while a loader lives.
 std::string FullPathOf(const std::string& name) { return AssetManager::Instance()->GetFullPath(name); }
 
 // Removes the names of the current walk on the way out, so that only the bundles the walk is
@@ -32,7 +33,7 @@ struct WalkStep {
 };
 }  // namespace
 
-AssetBundleLoader::AssetBundleLoader() : _assetManager(AssetManager::Instance()) {}
+AssetBundleLoader::AssetBundleLoader() = default;
 
 AssetBundleLoader::~AssetBundleLoader() { Clear(); }
 

@@ -16,8 +16,6 @@ class AssetBundleCreateRequest;
 
 namespace VIror {
 
-class AssetManager;
-
 // The bundle layer under the bundle provider. It reads the two manifests (the build manifest: which
 // bundle depends on which; the resource manifest: which bundle holds which asset), loads bundles
 // with their dependencies synchronously or asynchronously (at most MAX_LOADING_COUNT asynchronous
@@ -71,8 +69,9 @@ public:
     // Whether the resource manifest lists the name (as an asset key or a bundle name).
     bool IsABExist(const std::string& _assetName) const;
 
-    // The bundle of an asset (or of a bundle name), loaded now with its dependencies; null when it
-    // cannot be loaded. Takes one claim, also when it answers null for a bundle already known.
+    // The bundle of an asset (or of a bundle name), loaded now with its dependencies (a load in
+    // flight is completed now); null when it cannot be loaded. Takes one claim when it answers a
+    // bundle and none when it answers null.
     engine::AssetBundle* LoadSync(const std::string& _assetName);
     // The same, asynchronously; the callback gets the bundle or null. It runs inside this call when
     // the bundle and its dependencies are already loaded.
@@ -134,7 +133,6 @@ private:
     std::map<std::string, Record> _unloadABList;
     std::unordered_map<std::string, std::string> _assetPath2ABNameMap;
     std::vector<Record> m_unfinishedCallbacks;  // records whose callbacks a throwing callback cut short
-    AssetManager* _assetManager;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);  // HTTP answers check it is alive
     int mReadyTick = 0;
     bool m_hasBuildManifest = false;
