@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -117,6 +118,14 @@ int LogHandler::QueuedCount() {
 void LogHandler::SetClock(Clock clock) {
     std::lock_guard lock(S().lock);
     S().clock = std::move(clock);
+}
+
+
+ENGINE_REGISTER(LogHandler) {
+    engine::lua::Class<LogHandler>("VIror.LogHandler")
+        .Constructor<>()
+        .Method("AddMessage", &LogHandler::AddMessage)
+        .Property("OutputPath", &LogHandler::GetOutputPath, &LogHandler::SetOutputPath);
 }
 
 }  // namespace VIror

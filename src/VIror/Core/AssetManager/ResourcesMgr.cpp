@@ -3,6 +3,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
+#include "engine/lua/Class.h"
 
 namespace VIror {
 
@@ -44,6 +45,18 @@ std::shared_ptr<engine::AssetBundleRequest> ResourcesMgr::LoadAsync(const std::s
 
 void ResourcesMgr::Unload(engine::Object* asset) {
     if (auto* resource = dynamic_cast<engine::Asset*>(asset)) engine::Resources::UnloadAsset(resource);
+}
+
+
+ENGINE_REGISTER(ResourcesMgr) {
+    using R = ResourcesMgr;
+    engine::lua::Class<R>("VIror.ResourcesMgr")
+        .StaticProperty("Instance", [] { return R::Instance(); })
+        .Method("IsResourceExist", &R::IsResourceExist)
+        .Method("IsRawResExist", &R::IsRawResExist)
+        .Method("LoadSync", &R::LoadSync)
+        .Method("Unload", &R::Unload)
+        .Method("AddRawRes", &R::AddRawRes);
 }
 
 }  // namespace VIror

@@ -5,6 +5,7 @@
 #include "LuaFixture.h"
 #include "VIror/Base/Loom.h"
 #include "VIror/Core/Event/EventManager.h"
+#include "VIror/Scene/SceneContext.h"
 #include "XGame/GameContext.h"
 #include "engine/lua/Registry.h"
 
@@ -22,7 +23,8 @@ TEST_F(ScriptInterface, EverySystemClassIsRegistered) {
         "VIror.AstartParam", "VIror.ASeeker", "VIror.APathSegmentList", "VIror.Network", "VIror.NetworkManager",
         "VIror.HttpClient", "VIror.Downloader", "VIror.DownloadManager", "VIror.LuaEngine",
         "VIror.LuaEngine.LuaEngineBehaviour", "VIror.LuaBehaviour", "VIror.Injection", "engine.TextAsset",
-        "engine.ui.Element", "engine.ui.Container",
+        "engine.ui.Element", "engine.ui.Container", "engine.Asset", "VIror.ResourcesMgr", "VIror.LogHandler",
+        "VIror.TilemapScene", "VIror.SceneContext",
     };
     const auto& registry = engine::lua::Registry::Get();
     for (const char* path : paths) EXPECT_NE(registry.FindByPath(path), nullptr) << path;
@@ -84,4 +86,16 @@ TEST_F(ScriptInterface, ListenersFromLuaGoInertWithTheVm) {
     EXPECT_EQ(Global<int>("heard"), 1);
     VIror::LuaEngine::DestoryInstance();
     EXPECT_NO_THROW(events->DispatchEvent("Ping"));  // the listener's VM is gone: nothing to call
+}
+
+TEST_F(ScriptInterface, SceneEventsReachScriptListeners) {
+    Host()->DoString(R"(
+        heard = ''
+        VIror.SceneContext.EventManager:AddEventListener('SceneTouchEnd', function(context) heard = context.type end)
+        hasScene = VIror.SceneContext.CurrentTilemapScene ~= nil
+    )");
+    VIror::SceneContext::EventManager.DispatchEvent("SceneTouchEnd");
+    EXPECT_EQ(Global<std::string>("heard"), "SceneTouchEnd");
+    EXPECT_FALSE(Global<bool>("hasScene"));
+    VIror::SceneContext::EventManager.ClearEvent();
 }
