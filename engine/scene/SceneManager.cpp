@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/lua/Class.h"
 #include "engine/scene/SceneAsset.h"
 
 namespace engine {
@@ -119,6 +120,19 @@ int SceneManager::AddSceneLoaded(std::function<void(Scene*, LoadSceneMode)> list
 
 void SceneManager::RemoveSceneLoaded(int id) {
     std::erase_if(L().list, [&](auto& e) { return e.first == id; });
+}
+
+// Scripts load scenes by asset path; the answer says whether the scene was built (a scene handle
+// would outlive its unloading in a script, so none is handed out).
+ENGINE_REGISTER(SceneManager) {
+    lua::Class<SceneManager>("engine.SceneManager")
+        .Static("LoadScene", [](const std::string& path) { return SceneManager::LoadScene(path) != nullptr; })
+        .Static("LoadScene",
+                [](const std::string& path, LoadSceneMode mode) { return SceneManager::LoadScene(path, mode) != nullptr; })
+        .Static("HasScene", [](const std::string& path) { return SceneManager::FindSceneAsset(path) != nullptr; });
+    lua::Enum<LoadSceneMode>("engine.LoadSceneMode")
+        .Value("Single", LoadSceneMode::Single)
+        .Value("Additive", LoadSceneMode::Additive);
 }
 
 }  // namespace engine

@@ -49,6 +49,9 @@ public:
     engine::GameObject* GetDynamicRoot() const { return _dynamicRootNode.Get(); }
     SceneBlock* GetSceneBlock() const { return _sceneBlock.get(); }
     AstartFinder* GetAstartFinder() const { return _aFinder.get(); }
+    // Shared with scripts, which may keep them past the scene's destruction.
+    const std::shared_ptr<SceneBlock>& GetSceneBlockShared() const { return _sceneBlock; }
+    const std::shared_ptr<AstartFinder>& GetAstartFinderShared() const { return _aFinder; }
     SceneEventHandler* GetEventHandler() const { return _eventHandler.get(); }
 
     bool mbShowMoveBlock = false;
