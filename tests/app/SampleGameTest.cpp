@@ -65,3 +65,34 @@ TEST(SampleGame, RunsFromItsBundlesAndLogsWhatItDid) {
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
 }
+
+// The sample's input script taps the farm at the screen centre, then drags 200 pixels left: the
+// scripts log the scene they opened and the scene events the camera's touch handling posted.
+TEST(SampleGame, OpensItsTilemapSceneAndLogsTheScriptedTouches) {
+    testing_support::TempDir persistent;
+    const char* src = std::getenv("VI_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const ClientRun run = RunClient("--frames 80 --persistent " + persistent.Str() + " --input " + std::string(src) +
+                                    "/samples/game/input/default.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "sample: scene Assets/Scenes/Sample.scene current SampleScene, block 16x16, ground 256 road 16, 2 scene objects",
+        "sample: object House config 101 cells (2, 3) size (2, 2) walkable false",
+        "sample: object Bridge config 0 cells (6, 5) size (3, 1) walkable true",
+        "sample: SceneStateTouchBegin at (640.00, 360.00)",
+        "sample: SceneTouchEnd hasMoved=false moves=0 cell=(9, 8) target=Farm camera=(0.50, 4.50)",
+        "sample: SceneStateTouchBegin at (640.00, 360.00)",
+        "sample: SceneTouchBeginMove at (620.00, 360.00)",
+        "sample: SceneTouchEnd hasMoved=true moves=10 cell=(9, 8) target=Farm camera=(2.50, 4.50)",
+        "frames: 80",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("sample: could not"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+}

@@ -5,6 +5,7 @@ local payload = require "game.payload"
 local events = require "game.events"
 local greeting = require "game.greeting"
 local host = require "game.host"
+local scene = require "game.scene"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -13,6 +14,7 @@ function C_Main()
     greeting.load("Assets/Res/data/hello.txt")
     local config = host.readConfig("Assets/Res/data/config.json")
     host.playMusic(config)
+    scene.open()
 end
 
 function C_Update(deltaTime, unscaledDeltaTime)
