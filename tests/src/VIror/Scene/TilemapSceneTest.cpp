@@ -9,12 +9,15 @@
 #include "VIror/Scene/SceneObject/ITouchTarget.h"
 #include "VIror/Scene/SceneObject/ITouchTargetCell.h"
 #include "VIror/Scene/SceneObject/ObjectBoundCellComp.h"
+#include "VIror/Scene/SceneObject/ObjectBoundComp.h"
+#include "VIror/Scene/SceneObject/ObjectConfigComp.h"
 #include "VIror/Scene/SceneObject/SceneObjectComp.h"
 #include "VIror/Scene/SceneTouchMask.h"
 #include "common/ExpectNear.h"
 #include "common/SceneFixture.h"
 #include "engine/core/Debug.h"
 #include "engine/lua/LuaEnv.h"
+#include "engine/scene/SceneDocument.h"
 #include "engine/tilemap/Tile.h"
 #include "engine/tilemap/Tilemap.h"
 #include "engine/tilemap/TilemapRenderer.h"
@@ -355,4 +358,54 @@ TEST_F(TilemapScene, ScriptsQueryTheSceneAndHearTouchEvents) {
               "Vector3Int(0, -1, 0)|Vector3(0, 0.25, 0)|Box|Vector3Int(3, 2, 1)|"
               "SceneStateTouchBegin false|SceneTouchBeginMove true|SceneTouchEnd true");
     EXPECT_NE(scene->GetSceneCamera()->GetCenter().x, 0.0f);  // the drag panned
+}
+
+// A scene document sets the serialized fields of the scene root, its camera and its objects, and
+// the scene wakes with them: grid, camera, zoom range and bounds, footprints, cell rectangles.
+TEST_F(TilemapScene, DocumentSetsTheSerializedFieldsBeforeTheSceneWakes) {
+    auto doc = engine::SceneDocument::Parse(R"({"objects": [
+      {"id": 1, "name": "Doc",
+       "components": [{"type": "VIror.TilemapScene", "fields": {
+         "_grid": {"ref": 2, "component": "engine.Grid"},
+         "_sceneCamera": {"ref": 3, "component": "VIror.SceneCamera"}}}],
+       "children": [
+         {"id": 2, "name": "Grid", "components": [{"type": "engine.Grid"}],
+          "children": [{"id": 4, "name": "Ground", "components": [{"type": "engine.Tilemaps.Tilemap"}]}]},
+         {"id": 3, "name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
+          "components": [{"type": "engine.Camera"},
+                         {"type": "VIror.SceneCamera", "fields": {
+                           "_camera": {"ref": 3, "component": "engine.Camera"},
+                           "_cameraOrthSize": {"min": 2, "max": 5}, "_defaultCameraOrthSize": 3,
+                           "_sceneBound": [-8, 8, -1, 9]}}]},
+         {"id": 5, "name": "House",
+          "components": [{"type": "VIror.SceneObjectComp",
+                          "fields": {"_configId": 7, "_srcPos": [2, 3, 0], "_srcSize": [2, 3, 1], "_dir": 1}},
+                         {"type": "VIror.ObjectConfigComp", "fields": {"_type": "house", "_centerPos": [1, 2, 0]}},
+                         {"type": "VIror.ObjectBoundCellComp", "fields": {"_mask": 2, "_srcPos": [4, 4, 0],
+                           "_localBoundsList": [{"position": [1, 0, 0], "size": [2, 3, 1]}]}},
+                         {"type": "VIror.ObjectBoundComp", "fields": {"_mask": 1}}]}
+       ]}]})",
+                                            "doc");
+    auto roots = doc->Build(nullptr, nullptr, nullptr);
+    ASSERT_EQ(roots.size(), 1u);
+    auto* scene = roots[0]->GetComponent<VIror::TilemapScene>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(VIror::SceneContext::GetCurrentTilemapScene(), scene);
+    ASSERT_NE(scene->GetGrid(), nullptr);
+    EXPECT_NE(scene->GetTilemap("Ground"), nullptr);
+    VIror::SceneCamera* cam = scene->GetSceneCamera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->GetorthographicSize(), 3.0f);
+    EXPECT_EQ(cam->GetCameraOrthSizeRange().max, 5.0f);
+    EXPECT_EQ(cam->GetSceneBound(), (engine::Vector4{-8, 8, -1, 9}));
+    engine::GameObject* house = roots[0]->GetTransform()->Find("House")->GetGameObject();
+    auto* obj = house->GetComponent<VIror::SceneObjectComp>();
+    EXPECT_EQ(obj->GetConfigId(), 7);
+    EXPECT_EQ(obj->GetCellBounds(), (engine::BoundsInt{2, 3, 0, 3, 2, 1}));  // mirrored footprint
+    EXPECT_EQ(house->GetComponent<VIror::ObjectConfigComp>()->GetType(), "house");
+    auto* cells = house->GetComponent<VIror::ObjectBoundCellComp>();
+    EXPECT_EQ(cells->GetTouchMask(), 2);
+    EXPECT_TRUE(cells->Contains({6, 6, 0}));
+    EXPECT_FALSE(cells->Contains({4, 4, 0}));
+    EXPECT_EQ(house->GetComponent<VIror::ObjectBoundComp>()->GetTouchMask(), 1);
 }
