@@ -8,6 +8,7 @@
 #include "VIror/Base/FileUtil.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/lua/Class.h"
 
@@ -43,6 +44,13 @@ void AssetManager::OnInit() {
     go->AddComponent<AssetManagerEngine>()->assetManager = this;
     m_engineObject = go;
     _loadedFolderMap[Normalise("launch\\ui\\Launch")] = true;  // the launch UI counts as loaded
+}
+
+void AssetManager::OnDestroy() {
+    if (engine::GameObject* go = m_engineObject.Get()) {
+        if (auto* component = go->GetComponent<AssetManagerEngine>()) component->assetManager = nullptr;
+        engine::Object::Destroy(go);
+    }
 }
 
 std::string AssetManager::FolderOf(const std::string& key) {
@@ -217,6 +225,31 @@ void AssetManager::LoadAssetBundleAsync(const std::string& _assetName, AssetsLoa
             if (callback) callback(name, nullptr, param);
         },
         type);
+}
+
+bool AssetManager::LoadScene(const std::string& _assetName, engine::LoadSceneMode mode) {
+    const std::string fullPath = GetFullPath(_assetName);
+    std::shared_ptr<AssetProviderBase> provider = FindProvider(fullPath);
+    if (!provider) return false;
+    provider->LoadScene(fullPath, mode);
+    return true;
+}
+
+void AssetManager::LoadSceneAsync(const std::string& _assetName, engine::LoadSceneMode mode,
+                                  AssetsSceneLoadCallback _callFun) {
+    const std::string fullPath = GetFullPath(_assetName);
+    std::shared_ptr<AssetProviderBase> provider = FindProvider(fullPath);
+    if (!provider) {
+        if (_callFun) _callFun(_assetName, nullptr);
+        return;
+    }
+    provider->LoadSceneAsync(fullPath, mode, std::move(_callFun));
+}
+
+std::shared_ptr<engine::AsyncOperation> AssetManager::UnloadScene(engine::Scene* scene) {
+    if (!scene) return nullptr;
+    std::shared_ptr<AssetProviderBase> provider = FindProvider(GetFullPath(scene->GetPath()));
+    return provider ? provider->UnLoadScene(scene) : nullptr;
 }
 
 AssetObject* AssetManager::GetAssetObject(const std::string& key) const {

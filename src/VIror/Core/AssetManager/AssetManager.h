@@ -10,6 +10,7 @@
 #include "VIror/Core/AssetManager/AssetsLoadCallback.h"
 #include "engine/assets/Asset.h"
 #include "engine/core/Behaviour.h"
+#include "engine/scene/SceneManager.h"
 
 namespace VIror {
 
@@ -66,6 +67,13 @@ public:
     void LoadAssetBundleAsync(const std::string& _assetName, AssetsLoadCallback _callFun, std::any param = {},
                               engine::AssetType type = engine::AssetType::Any);
 
+    // Scene paths are asset keys of scene assets, used exactly as given. LoadScene answers false when
+    // no provider serves the scene; LoadSceneAsync then calls back at once with a null operation;
+    // UnloadScene answers the provider's unload operation, null when no provider serves the scene.
+    bool LoadScene(const std::string& _assetName, engine::LoadSceneMode mode);
+    void LoadSceneAsync(const std::string& _assetName, engine::LoadSceneMode mode, AssetsSceneLoadCallback _callFun);
+    std::shared_ptr<engine::AsyncOperation> UnloadScene(engine::Scene* scene);
+
     // The cached handle, or null; the key is used exactly as given.
     AssetObject* GetAssetObject(const std::string& key) const;
     // The handle whose asset is obj, or null.
@@ -110,6 +118,8 @@ public:
 
 protected:
     void OnInit() override;
+    // Only DestoryInstance gets here (tests): the step object goes with the manager.
+    void OnDestroy() override;
 
 private:
     std::shared_ptr<AssetProviderBase> FindProvider(const std::string& path) const;

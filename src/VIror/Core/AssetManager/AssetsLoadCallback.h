@@ -3,13 +3,22 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+namespace engine {
+class AsyncOperation;
+}
+
 namespace VIror {
 
 class AssetObject;
+
+// Completion of AssetManager.LoadSceneAsync: the scene's name and the engine's scene-load
+// operation, null when no provider serves the scene or the engine could not start the load.
+using AssetsSceneLoadCallback = std::function<void(const std::string& name, std::shared_ptr<engine::AsyncOperation> oper)>;
 
 // Completion of AssetManager.LoadAssetAsync and LoadAssetBundleAsync: the asset key, the handle
 // (null on failure, always null for a bundle preload) and the caller's param, passed back unchanged.

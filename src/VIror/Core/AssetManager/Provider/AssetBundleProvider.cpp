@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Scene.h"
 
 namespace VIror {
 
@@ -66,6 +67,36 @@ void AssetBundleProvider::LoadAssetBundleAsync(const std::string& path, LoadCall
 void AssetBundleProvider::UnloadAsset(const std::string& path, engine::Object* asset) {
     (void)asset;
     _bundleLoader->Unload(path);
+}
+
+void AssetBundleProvider::LoadScene(const std::string& path, engine::LoadSceneMode mode) {
+    if (!_bundleLoader->LoadSync(path)) return;
+    // No scene means no UnLoadScene later to give the claim back.
+    if (!engine::SceneManager::LoadScene(path, mode)) _bundleLoader->Unload(path);
+}
+
+void AssetBundleProvider::LoadSceneAsync(const std::string& _assetName, engine::LoadSceneMode mode,
+                                         AssetsSceneLoadCallback _callFun) {
+    std::weak_ptr<AssetProviderBase> weak = weak_from_this();
+    _bundleLoader->LoadAsync(_assetName, [weak, _assetName, mode, callback = std::move(_callFun)](engine::AssetBundle* bundle) {
+        auto self = std::static_pointer_cast<AssetBundleProvider>(weak.lock());
+        if (!self) return;
+        if (!bundle)
+            engine::Debug::LogError("LoadBundleAsset error! assetName:" + _assetName +
+                                    " bundle:" + self->_bundleLoader->GetBundleName(_assetName));
+        // Handed to the engine in any case: it reports a scene it cannot find itself.
+        std::shared_ptr<engine::AsyncOperation> operation = engine::SceneManager::LoadSceneAsync(_assetName, mode);
+        if (bundle && !operation) self->_bundleLoader->Unload(_assetName);
+        if (callback) callback(_assetName, std::move(operation));
+    });
+}
+
+std::shared_ptr<engine::AsyncOperation> AssetBundleProvider::UnLoadScene(engine::Scene* scene) {
+    if (!scene) return nullptr;
+    const std::string path = scene->GetPath();
+    std::shared_ptr<engine::AsyncOperation> operation = engine::SceneManager::UnloadSceneAsync(scene);
+    _bundleLoader->Unload(path);
+    return operation;
 }
 
 void AssetBundleProvider::Update() {

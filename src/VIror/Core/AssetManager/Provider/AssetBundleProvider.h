@@ -34,6 +34,13 @@ public:
     void LoadAssetAsync(const std::string& path, LoadCallback callback, engine::AssetType type) override;
     void LoadAssetBundleAsync(const std::string& path, LoadCallback callback, engine::AssetType type) override;
     void UnloadAsset(const std::string& path, engine::Object* asset) override;
+    // The scene's bundle is claimed before the engine loads the scene and given back by UnLoadScene
+    // (or at once when the engine could not load it).
+    void LoadScene(const std::string& path, engine::LoadSceneMode mode) override;
+    // The callback runs inside the bundle loader's step (or inside this call when the bundle is in).
+    void LoadSceneAsync(const std::string& _assetName, engine::LoadSceneMode mode,
+                        AssetsSceneLoadCallback _callFun) override;
+    std::shared_ptr<engine::AsyncOperation> UnLoadScene(engine::Scene* scene) override;
     // Queued results first, then the bundle loader's step.
     void Update() override;
 

@@ -40,6 +40,20 @@ void AssetProviderBase::UnloadAsset(const std::string& path, engine::Object* ass
     (void)asset;
 }
 
+void AssetProviderBase::LoadScene(const std::string& path, engine::LoadSceneMode mode) {
+    engine::SceneManager::LoadScene(path, mode);
+}
+
+void AssetProviderBase::LoadSceneAsync(const std::string& _assetName, engine::LoadSceneMode mode,
+                                       AssetsSceneLoadCallback _callFun) {
+    std::shared_ptr<engine::AsyncOperation> operation = engine::SceneManager::LoadSceneAsync(_assetName, mode);
+    if (_callFun) _callFun(_assetName, std::move(operation));
+}
+
+std::shared_ptr<engine::AsyncOperation> AssetProviderBase::UnLoadScene(engine::Scene* scene) {
+    return engine::SceneManager::UnloadSceneAsync(scene);
+}
+
 void AssetProviderBase::PushLoadedQueue(const std::string& path, engine::Object* result, LoadCallback callback) {
     AsyncObject& record = _loadedListTemp.emplace_back();
     record.path = path;

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "VIror/Core/AssetManager/AssetsLoadCallback.h"
 #include "engine/assets/Asset.h"
 #include "engine/core/Object.h"
+#include "engine/scene/SceneManager.h"
 
 namespace VIror {
 
@@ -43,6 +45,13 @@ public:
     // The cache let go of an asset this provider loaded from path (asset may be null or destroyed):
     // give back what that load claimed. The asset itself is not touched.
     virtual void UnloadAsset(const std::string& path, engine::Object* asset);
+    // The engine's synchronous scene load of path in mode.
+    virtual void LoadScene(const std::string& path, engine::LoadSceneMode mode);
+    // Starts the engine's asynchronous scene load and calls the callback at once with the operation.
+    virtual void LoadSceneAsync(const std::string& _assetName, engine::LoadSceneMode mode,
+                                AssetsSceneLoadCallback _callFun);
+    // Starts the engine's asynchronous unload of the scene and answers its operation.
+    virtual std::shared_ptr<engine::AsyncOperation> UnLoadScene(engine::Scene* scene);
     // Delivers the results queued since the last step.
     virtual void Update();
 

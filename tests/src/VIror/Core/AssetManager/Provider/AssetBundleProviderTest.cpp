@@ -5,6 +5,7 @@
 #include "../BundleSet.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Scene.h"
 #include "tools/lib/BundleBuilder.h"
 #include "tools/lib/BundleMap.h"
 
@@ -153,4 +154,39 @@ TEST_F(AssetBundleProvider, LoadsWhatTheBundleBuilderWrote) {
     EXPECT_THAT(LoadedBundles(), ElementsAre("script/game", "ui/main"));
     Frames(303);
     EXPECT_THAT(LoadedBundles(), IsEmpty());
+}
+
+TEST_F(AssetBundleProvider, ScenesLoadWithTheirBundleAndGiveItBackOnUnload) {
+    WriteBuild({{"scenes/home", {"common"}, {{"Assets/Scenes/Home.unity", R"({"objects": [{"name": "home"}]})",
+                                              engine::AssetType::Scene}}},
+                {"common", {}, {{"Assets/common/c.txt", "common"}}}});
+    manager->Initialize(true);
+    // No provider serves it: false, a null operation at once, and no unload operation.
+    EXPECT_FALSE(manager->LoadScene("Assets/Scenes/None.unity", engine::LoadSceneMode::Additive));
+    std::vector<std::string> got;
+    manager->LoadSceneAsync("Assets/Scenes/None.unity", engine::LoadSceneMode::Additive,
+                            [&](const std::string& name, std::shared_ptr<engine::AsyncOperation> op) {
+                                got.push_back(name + (op ? ":op" : ":null"));
+                            });
+    EXPECT_THAT(got, ElementsAre("Assets/Scenes/None.unity:null"));
+
+    EXPECT_TRUE(manager->LoadScene("Assets/Scenes/Home.unity", engine::LoadSceneMode::Additive));
+    engine::Scene* scene = engine::Scene::FindByPath("Assets/Scenes/Home.unity");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_THAT(LoadedBundles(), ElementsAre("common", "scenes/home"));
+    std::shared_ptr<engine::AsyncOperation> unload = manager->UnloadScene(scene);
+    ASSERT_NE(unload, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return unload->IsDone(); }));
+    Frames(1);
+    EXPECT_THAT(LoadedBundles(), IsEmpty());
+
+    std::shared_ptr<engine::AsyncOperation> load;
+    manager->LoadSceneAsync("Assets/Scenes/Home.unity", engine::LoadSceneMode::Additive,
+                            [&](const std::string& name, std::shared_ptr<engine::AsyncOperation> op) {
+                                got.push_back(name + (op ? ":op" : ":null"));
+                                load = op;
+                            });
+    ASSERT_TRUE(StepUntil([&] { return load && load->IsDone(); }));
+    EXPECT_EQ(got.back(), "Assets/Scenes/Home.unity:op");
+    EXPECT_NE(engine::Scene::FindByPath("Assets/Scenes/Home.unity"), nullptr);
 }
