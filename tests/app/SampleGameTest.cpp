@@ -61,6 +61,8 @@ TEST(SampleGame, RunsFromItsBundlesAndLogsWhatItDid) {
     // Host services: the configuration from the bundles, then the background track once it loaded.
     EXPECT_THAT(out, testing::HasSubstr("sample: config vihost sample city, level 3"));
     EXPECT_THAT(out, testing::HasSubstr("sample: background sound bgm playing, 0.5 s"));
+    // A TCP connection opened from the scripts: nothing listens on the port, so the connect fails.
+    EXPECT_THAT(out, testing::HasSubstr("sample: connect to 127.0.0.1:9 answered -1"));
     EXPECT_EQ(out.find("sample: frame 180"), std::string::npos);
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;

@@ -5,6 +5,9 @@ local payload = require "game.payload"
 local events = require "game.events"
 local greeting = require "game.greeting"
 local host = require "game.host"
+local net = require "game.net"
+
+local connection  -- the sample's one TCP connection, kept for the whole run
 local scene = require "game.scene"
 
 function C_Main()
@@ -14,6 +17,7 @@ function C_Main()
     greeting.load("Assets/Res/data/hello.txt")
     local config = host.readConfig("Assets/Res/data/config.json")
     host.playMusic(config)
+    connection = net.run("127.0.0.1", 9)
     scene.open()
 end
 
