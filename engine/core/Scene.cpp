@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/detail/World.h"
+#include "engine/lua/Class.h"
 
 namespace engine {
 
@@ -58,7 +59,8 @@ void Scene::Unload(Scene* scene) {
     scene->m_loaded = false;
     if (w.active == scene) w.active = FirstLoadedOtherThan(scene);
     if (w.persistent == scene) w.persistent = nullptr;
-    std::erase_if(w.scenes, [&](auto& s) { return s.get() == scene; });
+    // The record stays (unloaded) until the engine shuts down, so a Scene* that scripts or
+    // callbacks still hold reads as not loaded instead of pointing at freed memory.
 }
 
 void Scene::UnloadDeferred(Scene* scene) {
@@ -86,6 +88,18 @@ Scene* Scene::FindByName(const std::string& name) {
     for (auto& s : detail::World::Get().scenes)
         if (s->m_loaded && s->m_name == name) return s.get();
     return nullptr;
+}
+
+// Scene records live until the engine shuts down, after the VM: scripts may hold them.
+ENGINE_REGISTER(Scene) {
+    lua::Class<Scene>("engine.Scene")
+        .Property("name", &Scene::GetName)
+        .Property("path", &Scene::GetPath)
+        .Property("isLoaded", &Scene::IsLoaded)
+        .Property("handle", &Scene::GetHandle)
+        .Property("buildIndex", &Scene::GetBuildIndex)
+        .Method("GetRootGameObjects", &Scene::GetRootGameObjects)
+        .Static("GetActiveScene", &Scene::GetActive);
 }
 
 }  // namespace engine

@@ -23,7 +23,8 @@ public:
     static Scene* GetPersistent();
     // Creates an empty loaded scene (the scene loader fills it).
     static Scene* Create(std::string name, std::string path = {});
-    // Destroys every object of the scene and forgets it.
+    // Destroys every object of the scene now and marks it unloaded. Scene records are kept until
+    // the engine shuts down, so a held Scene* stays safe to ask.
     static void Unload(Scene* scene);
     // Marks the scene unloaded now and destroys its objects at the end of the frame; safe from
     // inside the scene's own callbacks. The Scene record stays valid for the rest of the process.

@@ -79,6 +79,7 @@ TEST(SampleGame, OpensItsTilemapSceneAndLogsTheScriptedTouches) {
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
+        "sample: VIror.SceneManager loaded Assets/Scenes/Sample.scene as scene Sample",
         "sample: scene Assets/Scenes/Sample.scene current SampleScene, block 16x16, ground 256 road 16, 2 scene objects",
         "sample: object House config 101 cells (2, 3) size (2, 2) walkable false",
         "sample: object Bridge config 0 cells (6, 5) size (3, 1) walkable true",

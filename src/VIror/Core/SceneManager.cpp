@@ -1,5 +1,7 @@
 #include "VIror/Core/SceneManager.h"
 
+#include "engine/lua/Class.h"
+
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/core/Debug.h"
@@ -72,5 +74,12 @@ void SceneManager::LoadScene(const std::string& assetPath, SceneLoadCallback cal
 }
 
 bool SceneManager::UnloadScene(engine::Scene* scene) { return AssetManager::Instance()->UnloadScene(scene) != nullptr; }
+
+ENGINE_REGISTER(SceneManager) {
+    engine::lua::Class<SceneManager>("VIror.SceneManager")
+        .Static("LoadScene", &SceneManager::LoadScene)
+        .Static("LoadSceneAsyn", &SceneManager::LoadSceneAsyn)
+        .Static("UnloadScene", &SceneManager::UnloadScene);
+}
 
 }  // namespace VIror

@@ -86,15 +86,14 @@ local function opened()
 end
 
 function M.open()
-    VIror.AssetManager.Instance:LoadAssetAsync(PATH, function(name, assetObject)
-        if assetObject == nil then
+    -- VIror.SceneManager loads the scene's bundle through the asset system and builds the scene
+    -- next to the start-up scene; the callback gets the scene, or nil when it could not load.
+    VIror.SceneManager.LoadScene(PATH, function(name, loaded)
+        if loaded == nil then
             log.error("sample: could not load " .. name)
             return
         end
-        if not engine.SceneManager.LoadScene(PATH, engine.LoadSceneMode.Additive) then
-            log.error("sample: could not build " .. PATH)
-            return
-        end
+        log.info("sample: VIror.SceneManager loaded " .. name .. " as scene " .. loaded.name)
         opened()
     end)
 end
