@@ -3,8 +3,9 @@ add_library(vi_options INTERFACE)
 target_compile_features(vi_options INTERFACE cxx_std_20)
 target_compile_options(vi_options INTERFACE
   -Wall -Wextra -Werror
-  # g++ 12 reports false positives inside the standard library at -O2.
-  -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=restrict
+  # g++ 12 reports false positives inside the standard library at -O2 (-Wrestrict on std::string
+  # concatenation is silenced outright: it fires on correct code in every release build).
+  -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-restrict
   -Wno-error=deprecated-declarations)
 target_compile_definitions(vi_options INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 if(VI_SANITIZE)
