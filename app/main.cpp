@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     }
     Engine::SetInputPhase([] { Input::Update(); });
 
-    Scene* first = Scene::Create("Main", "Assets/Scenes/Main.unity");
+    Scene* first = Scene::Create("Main", "Assets/Scenes/Main.scene");
     Scene::SetActive(first);
     // The first scene: the main camera, and the one object carrying Main, which starts the game.
     GameObject* camera = GameObject::Create("Main Camera");

@@ -38,7 +38,7 @@ AssetType AssetTypeFromExtension(std::string_view extension) {
     static const Row Rows[] = {
         {"png", AssetType::Texture},        {"jpg", AssetType::Texture},       {"jpeg", AssetType::Texture},
         {"wav", AssetType::AudioClip},      {"prefab", AssetType::Template},   {"scene", AssetType::Scene},
-        {"unity", AssetType::Scene},        {"tile", AssetType::Tile},         {"ruletile", AssetType::RuleTile},
+        {"tile", AssetType::Tile},          {"ruletile", AssetType::RuleTile},
         {"mat", AssetType::Material},       {"skel", AssetType::SkeletonData}, {"uipkg", AssetType::UIPackage},
         {"compute", AssetType::ComputeShader}, {"asset", AssetType::Data},
     };

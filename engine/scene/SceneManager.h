@@ -11,7 +11,7 @@ class SceneAsset;
 
 enum class LoadSceneMode { Single = 0, Additive = 1 };
 
-// Loads scenes stored in the loaded bundles, by asset path ("Assets/Scenes/Home.unity"). Single mode
+// Loads scenes stored in the loaded bundles, by asset path ("Assets/Scenes/Home.scene"). Single mode
 // replaces every loaded scene but the persistent one: their objects are destroyed at the end of the
 // frame. Main thread.
 class SceneManager {

@@ -157,21 +157,21 @@ TEST_F(AssetBundleProvider, LoadsWhatTheBundleBuilderWrote) {
 }
 
 TEST_F(AssetBundleProvider, ScenesLoadWithTheirBundleAndGiveItBackOnUnload) {
-    WriteBuild({{"scenes/home", {"common"}, {{"Assets/Scenes/Home.unity", R"({"objects": [{"name": "home"}]})",
+    WriteBuild({{"scenes/home", {"common"}, {{"Assets/Scenes/Home.scene", R"({"objects": [{"name": "home"}]})",
                                               engine::AssetType::Scene}}},
                 {"common", {}, {{"Assets/common/c.txt", "common"}}}});
     manager->Initialize(true);
     // No provider serves it: false, a null operation at once, and no unload operation.
-    EXPECT_FALSE(manager->LoadScene("Assets/Scenes/None.unity", engine::LoadSceneMode::Additive));
+    EXPECT_FALSE(manager->LoadScene("Assets/Scenes/None.scene", engine::LoadSceneMode::Additive));
     std::vector<std::string> got;
-    manager->LoadSceneAsync("Assets/Scenes/None.unity", engine::LoadSceneMode::Additive,
+    manager->LoadSceneAsync("Assets/Scenes/None.scene", engine::LoadSceneMode::Additive,
                             [&](const std::string& name, std::shared_ptr<engine::AsyncOperation> op) {
                                 got.push_back(name + (op ? ":op" : ":null"));
                             });
-    EXPECT_THAT(got, ElementsAre("Assets/Scenes/None.unity:null"));
+    EXPECT_THAT(got, ElementsAre("Assets/Scenes/None.scene:null"));
 
-    EXPECT_TRUE(manager->LoadScene("Assets/Scenes/Home.unity", engine::LoadSceneMode::Additive));
-    engine::Scene* scene = engine::Scene::FindByPath("Assets/Scenes/Home.unity");
+    EXPECT_TRUE(manager->LoadScene("Assets/Scenes/Home.scene", engine::LoadSceneMode::Additive));
+    engine::Scene* scene = engine::Scene::FindByPath("Assets/Scenes/Home.scene");
     ASSERT_NE(scene, nullptr);
     EXPECT_THAT(LoadedBundles(), ElementsAre("common", "scenes/home"));
     std::shared_ptr<engine::AsyncOperation> unload = manager->UnloadScene(scene);
@@ -181,12 +181,12 @@ TEST_F(AssetBundleProvider, ScenesLoadWithTheirBundleAndGiveItBackOnUnload) {
     EXPECT_THAT(LoadedBundles(), IsEmpty());
 
     std::shared_ptr<engine::AsyncOperation> load;
-    manager->LoadSceneAsync("Assets/Scenes/Home.unity", engine::LoadSceneMode::Additive,
+    manager->LoadSceneAsync("Assets/Scenes/Home.scene", engine::LoadSceneMode::Additive,
                             [&](const std::string& name, std::shared_ptr<engine::AsyncOperation> op) {
                                 got.push_back(name + (op ? ":op" : ":null"));
                                 load = op;
                             });
     ASSERT_TRUE(StepUntil([&] { return load && load->IsDone(); }));
-    EXPECT_EQ(got.back(), "Assets/Scenes/Home.unity:op");
-    EXPECT_NE(engine::Scene::FindByPath("Assets/Scenes/Home.unity"), nullptr);
+    EXPECT_EQ(got.back(), "Assets/Scenes/Home.scene:op");
+    EXPECT_NE(engine::Scene::FindByPath("Assets/Scenes/Home.scene"), nullptr);
 }
