@@ -21,12 +21,23 @@ std::string Format(const char* name, std::initializer_list<double> parts) {
     }
     return s + ")";
 }
+
+// The arithmetic scripts use on float vectors: + and - of vectors, * and / by a number, unary -, ==.
+template <class V>
+lua::Class<V>& FloatVectorOperators(lua::Class<V>& cls) {
+    return cls.Meta("__add", [](const V& a, const V& b) { return a + b; })
+        .Meta("__sub", [](const V& a, const V& b) { return a - b; })
+        .Meta("__mul", [](const V& a, float s) { return a * s; })
+        .Meta("__div", [](const V& a, float s) { return a / s; })
+        .Meta("__unm", [](const V& a) { return -a; })
+        .Meta("__eq", [](const V& a, const V& b) { return a == b; });
+}
 }  // namespace
 
 ENGINE_REGISTER(Vector2) {
     using V = Vector2;
-    lua::ValueClass<V>("engine.Vector2")
-        .Constructor<>()
+    lua::ValueClass<V> cls("engine.Vector2");
+    cls.Constructor<>()
         .Constructor<float, float>()
         .Field("x", &V::x)
         .Field("y", &V::y)
@@ -35,20 +46,14 @@ ENGINE_REGISTER(Vector2) {
         .Property("normalized", &V::Normalized)
         .Static("Distance", &V::Distance)
         .Static("Dot", &V::Dot)
-        .Static("Lerp", &V::Lerp)
-        .Meta("__add", [](const V& a, const V& b) { return a + b; })
-        .Meta("__sub", [](const V& a, const V& b) { return a - b; })
-        .Meta("__mul", [](const V& a, float s) { return a * s; })
-        .Meta("__div", [](const V& a, float s) { return a / s; })
-        .Meta("__unm", [](const V& a) { return -a; })
-        .Meta("__eq", [](const V& a, const V& b) { return a == b; })
-        .Meta("__tostring", [](const V& v) { return Format<V>("Vector2", {v.x, v.y}); });
+        .Static("Lerp", &V::Lerp);
+    FloatVectorOperators(cls).Meta("__tostring", [](const V& v) { return Format<V>("Vector2", {v.x, v.y}); });
 }
 
 ENGINE_REGISTER(Vector3) {
     using V = Vector3;
-    lua::ValueClass<V>("engine.Vector3")
-        .Constructor<>()
+    lua::ValueClass<V> cls("engine.Vector3");
+    cls.Constructor<>()
         .Constructor<float, float>()
         .Constructor<float, float, float>()
         .Field("x", &V::x)
@@ -64,14 +69,8 @@ ENGINE_REGISTER(Vector3) {
         .Static("Cross", &V::Cross)
         .Static("Scale", &V::Scale)
         .Static("Lerp", &V::Lerp)
-        .Static("MoveTowards", &V::MoveTowards)
-        .Meta("__add", [](const V& a, const V& b) { return a + b; })
-        .Meta("__sub", [](const V& a, const V& b) { return a - b; })
-        .Meta("__mul", [](const V& a, float s) { return a * s; })
-        .Meta("__div", [](const V& a, float s) { return a / s; })
-        .Meta("__unm", [](const V& a) { return -a; })
-        .Meta("__eq", [](const V& a, const V& b) { return a == b; })
-        .Meta("__tostring", [](const V& v) { return Format<V>("Vector3", {v.x, v.y, v.z}); });
+        .Static("MoveTowards", &V::MoveTowards);
+    FloatVectorOperators(cls).Meta("__tostring", [](const V& v) { return Format<V>("Vector3", {v.x, v.y, v.z}); });
 }
 
 ENGINE_REGISTER(Vector2Int) {
