@@ -2,11 +2,11 @@
 add_library(vi_options INTERFACE)
 target_compile_features(vi_options INTERFACE cxx_std_20)
 target_compile_options(vi_options INTERFACE
-  -Wall -Wextra -Werror
+  -Wall -Wextra -Werror -Wno-error=deprecated-declarations
   # g++ 12 reports false positives inside the standard library at -O2 (-Wrestrict on std::string
   # concatenation is silenced outright: it fires on correct code in every release build).
-  -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-restrict
-  -Wno-error=deprecated-declarations)
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized -Wno-error=stringop-overflow
+                            -Wno-error=array-bounds -Wno-restrict>)
 target_compile_definitions(vi_options INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 if(VI_SANITIZE)
   target_compile_options(vi_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined

@@ -127,14 +127,15 @@ bool Application::RunQuit() {
     auto& s = S();
     s.quitRequested = false;
     auto query = s.wantsToQuit;  // copy: a handler may remove itself
-    for (auto& [id, h] : query) {
+    for (auto& entry : query) {
+        auto& h = entry.second;
         bool allow = true;
         detail::Guarded([&] { allow = h(); });
         if (!allow) return false;
     }
     s.quitting = true;
     auto handlers = s.quitting_;
-    for (auto& [id, h] : handlers) detail::Guarded([&] { h(); });
+    for (auto& entry : handlers) detail::Guarded([&] { entry.second(); });
     ForEachBehaviour([](Behaviour* b) { b->OnApplicationQuit(); });
     return true;
 }

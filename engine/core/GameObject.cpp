@@ -164,7 +164,8 @@ int LuaGetComponent(lua_State* L) {
     const char* name = wanted ? nullptr : lua_tostring(L, 2);
     for (const auto& c : go->GetAllComponents()) {
         if (c->IsDestroyed()) continue;
-        const lua::ClassInfo* cls = lua::Registry::Get().Find(typeid(*c));
+        const Component& component = *c;
+        const lua::ClassInfo* cls = lua::Registry::Get().Find(typeid(component));
         for (const lua::ClassInfo* k = cls; k; k = k->bases.empty() ? nullptr : k->bases.front()) {
             if (wanted ? k == wanted : k->name == name) {
                 lua::Converter<Component*>::Push(L, c.get());

@@ -61,7 +61,7 @@ V FromJson(const nlohmann::json& j) {
     } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
         if (!j.is_number()) ThrowJsonType(j, "integer");
         const double d = j.get<double>();
-        using I = std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
+        using I = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
         if (std::floor(d) != d || d < static_cast<double>(std::numeric_limits<I>::min()) ||
             d > static_cast<double>(std::numeric_limits<I>::max()))
             ThrowJsonType(j, IntegerName<I>());

@@ -194,11 +194,12 @@ template <class... P>
 struct ParamPack<std::tuple<P...>> {
     static constexpr int Consumes[] = {Param<P>::Consumes..., 0};
     static constexpr int Offset(size_t i) {
+        constexpr int consumes[] = {Param<P>::Consumes..., 0};
         int s = 0;
-        for (size_t k = 0; k < i; ++k) s += Consumes[k];
+        for (size_t k = 0; k < i; ++k) s += consumes[k];
         return s;
     }
-    static constexpr int Arguments = Offset(sizeof...(P));
+    static constexpr int Arguments = (0 + ... + Param<P>::Consumes);
     static constexpr int Outs = (0 + ... + (Param<P>::IsOut ? 1 : 0));
     static constexpr bool OwnersTrivial = (std::is_trivially_destructible_v<typename Param<P>::Stored> && ...);
     using Stored = std::tuple<typename Param<P>::Stored...>;
