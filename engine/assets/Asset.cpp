@@ -1,6 +1,6 @@
 #include "engine/assets/Asset.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/assets/AssetType.h"
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include "engine/assets/detail/AssetStore.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine {
 

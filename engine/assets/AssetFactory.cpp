@@ -4,7 +4,7 @@
 
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <string>
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

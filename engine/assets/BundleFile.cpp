@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine {
 

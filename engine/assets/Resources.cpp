@@ -14,7 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine {
 

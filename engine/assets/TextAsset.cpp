@@ -1,7 +1,7 @@
 #include "engine/assets/TextAsset.h"
 
 #include <utility>
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/assets/AssetFactory.h"
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

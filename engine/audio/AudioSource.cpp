@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

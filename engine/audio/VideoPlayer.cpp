@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Time.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

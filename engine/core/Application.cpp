@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/detail/World.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-#include "engine/lua/Class.h"
+
+#include "engine/base/MainThread.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 
@@ -14,7 +16,6 @@ namespace {
 struct LogState {
     std::mutex printMutex;
     bool console = true;
-    std::thread::id mainThread = std::this_thread::get_id();
     int nextId = 1;
     std::vector<std::pair<int, Debug::Listener>> listeners;
     bool dispatching = false;
@@ -80,7 +81,7 @@ void Debug::LogMessage(LogType type, const std::string& message) {
     auto& s = S();
     std::string stack;
     if (type == LogType::Error || type == LogType::Exception || type == LogType::Assert) stack = StackTrace();
-    if (std::this_thread::get_id() == s.mainThread) {
+    if (IsMainThread()) {
         Deliver(message, stack, type);
     } else {
         std::lock_guard lock(s.threadedMutex);
@@ -121,8 +122,8 @@ std::string Debug::StackTrace() {
 }
 
 void Debug::SetConsoleOutput(bool on) { S().console = on; }
-bool Debug::IsMainThread() { return std::this_thread::get_id() == S().mainThread; }
-void Debug::MarkMainThread() { S().mainThread = std::this_thread::get_id(); }
+bool Debug::IsMainThread() { return engine::IsMainThread(); }
+void Debug::MarkMainThread() { engine::MarkMainThread(); }
 
 void Debug::FlushThreaded() {
     auto& s = S();

@@ -39,7 +39,7 @@ void DestroyEverything() {
         GameObject* go = w.objects.begin()->second.get();
         Object::DestroyImmediate(go->GetTransform()->GetRoot()->GetGameObject());
     }
-    w.pendingDestroy.clear();
+    detail::PendingDestroys().clear();
     w.CompactBehaviours();
 }
 }  // namespace
@@ -165,9 +165,10 @@ void World::CompactBehaviours() {
 
 void World::RunPendingDestroys() {
     // OnDestroy may ask for more destroys: loop until none are left.
-    while (!pendingDestroy.empty()) {
-        auto batch = std::move(pendingDestroy);
-        pendingDestroy.clear();
+    auto& pending = PendingDestroys();
+    while (!pending.empty()) {
+        auto batch = std::move(pending);
+        pending.clear();
         for (auto& life : batch)
             if (life->object) Object::DestroyImmediate(life->object);
     }

@@ -4,7 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/detail/World.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

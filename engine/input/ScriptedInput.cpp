@@ -6,7 +6,7 @@
 #include <sstream>
 #include <type_traits>
 
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine {
 

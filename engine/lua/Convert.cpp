@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine::lua {
 
@@ -40,85 +38,7 @@ void ThrowBadInteger(lua_State* L, int idx, const char* typeName) {
     throw ArgError(idx, "value " + value + " out of range for " + typeName);
 }
 
-void ThrowJsonType(const nlohmann::json& value, const char* expected) {
-    throw Error(std::string(expected) + " expected, got " + value.dump());
-}
-
-void SetFieldsFromJson(const ClassInfo* cls, void* self, const nlohmann::json& value) {
-    if (value.is_array()) {
-        if (value.size() > cls->fieldOrder.size())
-            throw Error(cls->name + " takes at most " + std::to_string(cls->fieldOrder.size()) + " values");
-        for (size_t i = 0; i < value.size(); ++i) {
-            const Member* m = cls->FindMember(cls->fieldOrder[i]);
-            m->setJson(self, value[i]);
-        }
-        return;
-    }
-    if (!value.is_object()) ThrowJsonType(value, (cls->name + " (object or array)").c_str());
-    for (const auto& [key, v] : value.items()) {
-        const Member* m = cls->FindMember(key);
-        if (!m || !m->setJson) throw Error("no settable member '" + key + "' on " + cls->name);
-        m->setJson(self, v);
-    }
-}
-
-nlohmann::json FieldsToJson(const ClassInfo* cls, const void* self) {
-    nlohmann::json out = nlohmann::json::object();
-    for (const auto& name : cls->fieldOrder)
-        if (const Member* m = cls->FindMember(name); m && m->getJson) out[name] = m->getJson(self);
-    return out;
-}
-
 }  // namespace detail
-
-namespace {
-// The member and self as a pointer of the class that declares it.
-const Member* FindWithSelf(const ClassInfo* cls, void*& self, std::string_view name) {
-    if (auto it = cls->members.find(name); it != cls->members.end()) return &it->second;
-    for (size_t i = 0; i < cls->bases.size(); ++i) {
-        void* baseSelf = cls->upcasts[i](self);
-        if (const Member* m = FindWithSelf(cls->bases[i], baseSelf, name)) {
-            self = baseSelf;
-            return m;
-        }
-    }
-    return nullptr;
-}
-const ClassInfo* DynamicClassOf(Object* object) {
-    const ClassInfo* cls = Registry::Get().Find(typeid(*object));
-    if (!cls) throw Error(std::string("class ") + object->GetTypeName() + " is not registered");
-    return cls;
-}
-}  // namespace
-
-void SetMember(const ClassInfo* cls, void* object, std::string_view name, const nlohmann::json& value) {
-    const Member* m = FindWithSelf(cls, object, name);
-    if (!m) throw Error(cls->name + " has no member '" + std::string(name) + "'");
-    if (!m->setJson) throw Error(cls->name + "." + std::string(name) + " cannot be set from a document");
-    try {
-        m->setJson(object, value);
-    } catch (const std::exception& e) {
-        throw Error(cls->name + "." + std::string(name) + ": " + e.what());
-    }
-}
-
-nlohmann::json GetMember(const ClassInfo* cls, const void* object, std::string_view name) {
-    void* self = const_cast<void*>(object);
-    const Member* m = FindWithSelf(cls, self, name);
-    if (!m) throw Error(cls->name + " has no member '" + std::string(name) + "'");
-    if (!m->getJson) throw Error(cls->name + "." + std::string(name) + " has no document form");
-    return m->getJson(self);
-}
-
-void SetMember(Object* object, std::string_view name, const nlohmann::json& value) {
-    const ClassInfo* cls = DynamicClassOf(object);
-    SetMember(cls, cls->fromObject(object), name, value);
-}
-
-nlohmann::json GetMember(Object* object, std::string_view name) {
-    const ClassInfo* cls = DynamicClassOf(object);
-    return GetMember(cls, cls->fromObject(object), name);
-}
 
 std::any Converter<std::any>::Get(lua_State* L, int idx) {
     switch (lua_type(L, idx)) {

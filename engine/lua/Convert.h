@@ -24,7 +24,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/lua/LuaRef.h"
 #include "engine/lua/Registry.h"
 #include "engine/lua/ScriptError.h"

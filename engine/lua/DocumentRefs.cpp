@@ -1,5 +1,10 @@
 #include "engine/lua/DocumentRefs.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Error.h"
+#include "engine/lua/detail/JsonCodec.h"
+
 namespace engine::lua {
 
 namespace {
@@ -12,7 +17,7 @@ ScopedDocumentRefs::~ScopedDocumentRefs() { t_refs = m_previous; }
 namespace detail {
 
 Object* ResolveDocumentRef(const nlohmann::json& ref) {
-    if (!t_refs) throw Error("object reference " + ref.dump() + " outside a document");
+    if (!t_refs) throw Error("object reference (" + DescribeJson(ref) + ") outside a document");
     return t_refs->Resolve(ref);
 }
 

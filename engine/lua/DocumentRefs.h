@@ -3,16 +3,9 @@
 // (T* or Ref<T>) is written in a document as {"ref": localId} (another object of the same
 // document, optionally {"ref": id, "component": "engine.Camera"}), {"asset": "Assets/x.png"} (an
 // asset) or null. Whoever reads or writes a document installs a DocumentRefs for the duration.
-#include <cstdint>
-#include <string>
-#include <type_traits>
-#include <vector>
+#include <nlohmann/json_fwd.hpp>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/core/Error.h"
-#include "engine/core/Object.h"
-#include "engine/lua/Convert.h"
+#include "engine/base/Object.h"
 
 namespace engine::lua {
 
@@ -39,56 +32,9 @@ private:
 
 namespace detail {
 
-template <class V>
-struct IsDocumentRef : std::false_type {};
-template <class U>
-struct IsDocumentRef<U*> : std::bool_constant<std::is_base_of_v<Object, U>> {};
-template <class U>
-struct IsDocumentRef<Ref<U>> : std::bool_constant<std::is_base_of_v<Object, U>> {};
-
-template <class U>
-constexpr bool IsJsonElement = std::is_arithmetic_v<U> || std::is_enum_v<U> || std::is_same_v<U, std::string> ||
-                               IsDocumentRef<U>::value ||
-                               (std::is_class_v<U> && std::is_default_constructible_v<U> && GenericClass<U>);
-
-// Lists of JSON-able elements (byte arrays travel as strings instead).
-template <class V>
-struct IsJsonList : std::false_type {};
-template <class U, class A>
-struct IsJsonList<std::vector<U, A>> : std::bool_constant<!std::is_same_v<U, std::uint8_t> && IsJsonElement<U>> {};
-
+// The object a reference in the document being read names (null for a JSON null).
 Object* ResolveDocumentRef(const nlohmann::json& ref);
 nlohmann::json WriteDocumentRef(const Object* object);
-
-template <class U>
-Object* ObjectOf(U* p) {
-    return p;
-}
-template <class U>
-Object* ObjectOf(const Ref<U>& r) {
-    return r.Get();
-}
-
-template <class V>
-struct RefPointee;
-template <class U>
-struct RefPointee<U*> {
-    using type = U;
-};
-template <class U>
-struct RefPointee<Ref<U>> {
-    using type = U;
-};
-
-template <class V>
-V ObjectRefFromJson(const nlohmann::json& j) {
-    using U = std::remove_cv_t<typename RefPointee<V>::type>;
-    if (j.is_null()) return V{};
-    Object* o = ResolveDocumentRef(j);
-    U* u = dynamic_cast<U*>(o);
-    if (o && !u) throw Error("document reference " + j.dump() + " names a " + o->GetTypeName() + ", not the expected type");
-    return V(u);
-}
 
 }  // namespace detail
 }  // namespace engine::lua

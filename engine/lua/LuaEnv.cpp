@@ -9,7 +9,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Debug.h"
+#include "engine/base/MainThread.h"
 #include "engine/lua/detail/Keys.h"
 
 namespace engine::lua {
@@ -259,7 +259,7 @@ CallScope::~CallScope() {
     }
 }
 
-bool OnMainThread() { return Debug::IsMainThread(); }
+bool OnMainThread() { return engine::IsMainThread(); }
 
 void ProtectedCall(lua_State* L, void (*push)(lua_State*, void*), void* ctx, int nargs, int nresults) {
     if (!lua_checkstack(L, nargs + 4)) throw ScriptError("Lua stack overflow", "");

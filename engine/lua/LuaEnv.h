@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/lua/LuaRef.h"
 
 namespace engine::lua {

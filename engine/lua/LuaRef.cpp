@@ -1,6 +1,6 @@
 #include "engine/lua/LuaRef.h"
 
-#include "engine/core/Debug.h"
+#include "engine/base/MainThread.h"
 #include "engine/lua/Convert.h"
 #include "engine/lua/detail/Keys.h"
 
@@ -12,7 +12,7 @@ VmHandle* HandleOf(lua_State* L) { return *static_cast<VmHandle**>(lua_getextras
 
 RefSlot::~RefSlot() {
     if (!vm || ref == LUA_NOREF) return;
-    if (!Debug::IsMainThread()) {
+    if (!engine::IsMainThread()) {
         std::lock_guard<std::mutex> lock(vm->pendingMutex);
         vm->pendingUnrefs.push_back(ref);
         return;

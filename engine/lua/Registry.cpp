@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/lua/Stack.h"
 #include "engine/lua/Trampoline.h"
 
@@ -39,7 +39,7 @@ const Overload& OverloadSet::Select(lua_State* L) const {
     int bestScore = 0;
     int sameArity = 0;
     for (const auto& o : overloads) {
-        if (o->arity >= 0 && o->arity != nargs) continue;
+        if (!o->Takes(nargs)) continue;
         ++sameArity;
         const int s = o->Score(L, nargs);
         if (s > bestScore) {
@@ -50,7 +50,7 @@ const Overload& OverloadSet::Select(lua_State* L) const {
     if (best) return *best;
     if (sameArity == 1)  // its own argument checks say best what is wrong
         for (const auto& o : overloads)
-            if (o->arity < 0 || o->arity == nargs) return *o;
+            if (o->Takes(nargs)) return *o;
     std::string given;
     const int first = selfClass ? 2 : 1;
     for (int i = first; i <= nargs; ++i) given += (i > first ? ", " : "") + DescribeValue(L, i);

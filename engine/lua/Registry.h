@@ -1,6 +1,6 @@
 #pragma once
 // The class registry: what each registered class offers to scripts and to documents. Filled once,
-// lazily, from the ENGINE_REGISTER blocks at the end of each class's .cpp (see Class.h); read-only
+// lazily, from the ENGINE_REGISTER blocks at the end of each class's .cpp (see Register.h); read-only
 // afterwards. Every LuaEnv builds its class tables and metatables from it.
 #include <lua.hpp>
 
@@ -15,16 +15,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/core/Object.h"
-
-namespace engine {
-class Component;
-class GameObject;
-}  // namespace engine
+#include "engine/base/Object.h"
 
 namespace engine::lua {
 
 struct ClassInfo;
+namespace detail {
+struct JsonCodec;
+struct ValueSlot;
+}  // namespace detail
 
 // How instances of a class travel to Lua.
 enum class BoxKind : std::uint8_t {
@@ -55,6 +54,8 @@ struct Overload {
     // "(number, string)", for errors. Only called once the registry is complete.
     virtual std::string Signature() const = 0;
     int arity = -1;  // Lua arguments taken (self included); -1: any number (raw functions)
+    int minArity = -1;  // fewer when trailing parameters have default values
+    bool Takes(int nargs) const { return arity < 0 || (nargs >= minArity && nargs <= arity); }
 };
 
 struct OverloadSet {
@@ -70,9 +71,10 @@ struct Member {
     std::string name;
     std::unique_ptr<Overload> get;  // pushes the value of self (argument 1)
     std::unique_ptr<Overload> set;  // null: read-only
-    // Documents: set from / read as JSON. Null when the member's type has no JSON form.
-    std::function<void(void* self, const nlohmann::json& value)> setJson;
-    std::function<nlohmann::json(const void* self)> getJson;
+    // Documents: the member's JSON form; null when it has none (or is read-only).
+    const detail::JsonCodec* codec = nullptr;
+    // Where the value lives (fields: always; properties: when they have a JSON form).
+    std::shared_ptr<const detail::ValueSlot> slot;
 };
 
 struct ClassInfo {
@@ -85,8 +87,9 @@ struct ClassInfo {
     std::vector<const ClassInfo*> bases;          // resolved when the registry is complete
     std::vector<void* (*)(void*)> upcasts;        // per base: this type's pointer to the base's
     void* (*fromObject)(Object*) = nullptr;       // Engine kind: Object* to this type's pointer
-    // Components that documents can create: adds a new T to the object. Null for other classes.
-    Component* (*addComponent)(GameObject&) = nullptr;
+    // Engine kind with a public default constructor: a new instance for the caller to own (documents
+    // make their components this way). Null for other classes.
+    std::unique_ptr<Object> (*create)() = nullptr;
 
     // Value kind: the layout of the copy kept in the userdata.
     size_t valueSize = 0, valueAlign = 1;
@@ -126,7 +129,7 @@ public:
     const std::vector<std::unique_ptr<ClassInfo>>& Classes() const { return m_classes; }
     const std::vector<EnumInfo>& Enums() const { return m_enums; }
 
-    // Registration side (Class.h).
+    // Registration side (Register.h).
     static void AddRegistration(void (*fn)());
     static ClassInfo& NewClass(std::string path, std::type_index type);
     static EnumInfo& NewEnum(std::string path);
@@ -148,6 +151,11 @@ const ClassInfo* ClassOf() {
     static const ClassInfo* cls = Registry::Get().Find(typeid(T));
     return cls;
 }
+
+// Documents: a member (with a codec) of self, which points to an instance of its class, from / as
+// JSON. Throws engine::Error on a value of the wrong kind.
+void SetMemberJson(const Member& member, void* self, const nlohmann::json& value);
+nlohmann::json GetMemberJson(const Member& member, const void* self);
 
 // Documents: sets / reads the field or property `name` (of cls or a base) of object, which points
 // to an instance of cls. Throws engine::Error naming the class, the member and the problem.

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine::lua {
 

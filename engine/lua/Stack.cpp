@@ -1,6 +1,6 @@
 #include "engine/lua/Stack.h"
 
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 #include <new>
 #include <string>

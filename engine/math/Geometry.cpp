@@ -1,7 +1,7 @@
 // The geometry types are header-only; this file holds the script registration of the boxes.
 #include "engine/math/Geometry.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/net/detail/HttpCurl.h"
 
 namespace engine {

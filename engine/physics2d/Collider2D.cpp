@@ -1,6 +1,6 @@
 #include "engine/physics2d/Collider2D.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include <algorithm>
 #include <cmath>

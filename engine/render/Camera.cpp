@@ -1,6 +1,6 @@
 #include "engine/render/Camera.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include <algorithm>
 

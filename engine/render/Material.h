@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/math/Color.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/render/Screen.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include <algorithm>
 

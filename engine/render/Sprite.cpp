@@ -1,13 +1,13 @@
 #include "engine/render/Sprite.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include <array>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetFactory.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include "engine/assets/AssetFactory.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/Instantiate.h"
 

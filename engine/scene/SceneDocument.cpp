@@ -7,7 +7,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetFactory.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/lua/DocumentRefs.h"
@@ -39,7 +39,7 @@ const lua::Member* FindMember(const lua::ClassInfo* cls, void*& self, std::strin
 void CollectMembers(const lua::ClassInfo* cls, void* self, json& out) {
     for (size_t i = 0; i < cls->bases.size(); ++i) CollectMembers(cls->bases[i], cls->upcasts[i](self), out);
     for (auto& [name, m] : cls->members)
-        if (m.getJson && m.setJson) out[name] = m.getJson(self);
+        if (m.codec) out[name] = lua::GetMemberJson(m, self);
 }
 
 Vector3 ReadVector(const json& node, const char* key, Vector3 fallback, const std::string& doc) {
@@ -50,6 +50,19 @@ Vector3 ReadVector(const json& node, const char* key, Vector3 fallback, const st
     if (it->is_object())
         return {it->value("x", fallback.x), it->value("y", fallback.y), it->value("z", fallback.z)};
     throw Error("document '" + doc + "': \"" + key + "\" must be [x, y, z]");
+}
+
+// Components that documents can add: registered components made by their default constructor.
+// The Transform comes with its object and is written as position, rotation and scale.
+bool DocumentsCanAdd(const lua::ClassInfo* cls) {
+    static const lua::ClassInfo* component = lua::ClassOf<Component>();
+    return cls->create && cls->IsA(component) && cls->type != typeid(Transform);
+}
+
+Component* AddDocumentComponent(GameObject& go, const lua::ClassInfo* cls) {
+    std::unique_ptr<Object> made = cls->create();
+    std::unique_ptr<Component> component(static_cast<Component*>(made.release()));
+    return go.Attach(std::move(component));
 }
 
 json VectorJson(Vector3 v) { return json::array({v.x, v.y, v.z}); }
@@ -139,7 +152,7 @@ void FillObject(GameObject* go, const json& node, bool isRoot, BuildRefs& refs, 
             if (!cls) throw Error("document '" + doc + "': unknown component type '" + type + "'");
             Component* comp = nullptr;
             if (type == "engine.Transform") comp = t;
-            else if (cls->addComponent) comp = cls->addComponent(*go);
+            else if (DocumentsCanAdd(cls)) comp = AddDocumentComponent(*go, cls);
             else throw Error("document '" + doc + "': '" + type + "' is not a component documents can add");
             if (auto* b = dynamic_cast<Behaviour*>(comp); b && !c.value("enabled", true)) b->SetEnabled(false);
             if (auto f = c.find("fields"); f != c.end()) {
@@ -199,7 +212,7 @@ json WriteTree(GameObject* go, WriteRefs& refs) {
     for (auto& c : go->GetAllComponents()) {
         if (c.get() == t || c->IsDestroyed()) continue;
         const lua::ClassInfo* cls = ClassOfObject(c.get());
-        if (!cls || !cls->addComponent) continue;  // unregistered components cannot be remade
+        if (!cls || !DocumentsCanAdd(cls)) continue;  // unregistered components cannot be remade
         json fields = json::object();
         CollectMembers(cls, cls->fromObject(c.get()), fields);
         json entry{{"type", cls->path}, {"fields", fields}};
@@ -253,10 +266,10 @@ std::vector<GameObject*> SceneDocument::Build(Scene* scene, Transform* parent, A
             for (auto& [name, value] : p.fields->items()) {
                 void* self = cls->fromObject(p.component);
                 const lua::Member* m = FindMember(cls, self, name);
-                if (!m || !m->setJson)
+                if (!m || !m->codec)
                     throw Error("document '" + m_name + "': " + cls->path + " has no field '" + name + "' documents can set");
                 try {
-                    m->setJson(self, value);
+                    lua::SetMemberJson(*m, self, value);
                 } catch (const std::exception& e) {
                     throw Error("document '" + m_name + "': field '" + name + "' of " + cls->path + ": " + e.what());
                 }

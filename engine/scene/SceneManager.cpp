@@ -9,7 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/scene/SceneAsset.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/tilemap/Grid.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "engine/tilemap/RuleTile.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/render/Sprite.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "engine/tilemap/Tilemap.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/TileBase.h"

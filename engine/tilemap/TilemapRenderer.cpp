@@ -1,6 +1,6 @@
 #include "engine/tilemap/TilemapRenderer.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 ENGINE_REGISTER(TilemapRenderer) {

@@ -1,6 +1,6 @@
 #include "engine/ui/Element.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/ui/Container.h"
 
 namespace engine::ui {

@@ -5,7 +5,7 @@
 // Main thread only.
 #include <string>
 
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 
 namespace engine::ui {
 

@@ -2,7 +2,7 @@
 // Game-wide values shared by the host code and the scripts. Everything is static and lives for
 // the whole run; scene loads do not reset it. Engine objects and assets are held weakly and read
 // as null once destroyed. Main thread.
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 
 namespace engine {
 class Camera;

@@ -14,7 +14,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Application.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "tools/lib/BundleBuilder.h"
 
 using engine::AssetType;

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "tools/lib/BundleMap.h"
 
 using engine::AssetType;

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/assets/AssetBundleManifest.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine::tools {
 

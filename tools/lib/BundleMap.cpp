@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/assets/SafePath.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace engine::tools {
 

@@ -15,7 +15,6 @@ struct World {
     std::vector<Behaviour*> behaviours;  // creation order; null once destroyed
     bool behavioursDirty = false;
     std::map<int, std::unique_ptr<GameObject>> objects;  // by instance id: creation order
-    std::vector<std::shared_ptr<ObjectLife>> pendingDestroy;
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* active = nullptr;
     Scene* persistent = nullptr;

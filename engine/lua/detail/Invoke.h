@@ -40,21 +40,22 @@ template <class R, class C, class... A>
 struct Callable<R (C::*)(A...) noexcept> : Callable<R (C::*)(A...)> {};
 template <class R, class C, class... A>
 struct Callable<R (C::*)(A...) const noexcept> : Callable<R (C::*)(A...)> {};
-// Lambda operator() of a functor: drop the class.
-template <class R, class C, class... A>
-struct LambdaCall {
-    using Result = R;
-    using Params = std::tuple<A...>;
-};
-
 template <class F>
 using CallableOf = Callable<std::decay_t<F>>;
 
-template <class F>
-struct FreeSignature {
-    using Result = typename CallableOf<F>::Result;
-    using Params = typename CallableOf<F>::Params;
+// ---- default arguments ----------------------------------------------------------------------------
+
+// Values for the trailing parameters of a method, static or constructor, used when a script leaves
+// them out: .Method("Load", &Loader::Load, Defaults(LoadMode::Single)).
+template <class... D>
+struct Defaults {
+    std::tuple<D...> values;
+    explicit Defaults(D... d) : values(std::move(d)...) {}
 };
+template <class T>
+struct IsDefaults : std::false_type {};
+template <class... D>
+struct IsDefaults<Defaults<D...>> : std::true_type {};
 
 // ---- parameter adapters --------------------------------------------------------------------------
 
@@ -228,9 +229,17 @@ struct DropFirst<std::tuple<H, T...>> {
     using head = H;
 };
 
+template <class Tuple, size_t From, class Seq>
+struct TailOf;
+template <class Tuple, size_t From, size_t... I>
+struct TailOf<Tuple, From, std::index_sequence<I...>> {
+    using type = std::tuple<typename Param<std::tuple_element_t<From + I, Tuple>>::D...>;
+};
+
 // F called with the arguments at first..; self (when Self is not void) is argument 1, of class
-// selfClass whose C++ type is Self. Instance callables take Self* or Self& first.
-template <class F, class Self>
+// selfClass whose C++ type is Self. Instance callables take Self* or Self& first. The last
+// NDefaults parameters take their values from the registration when the script leaves them out.
+template <class F, class Self, size_t NDefaults = 0>
 class CallOverload final : public Overload {
     using Tr = CallableOf<F>;
     static constexpr bool Member = Tr::IsMember;
@@ -241,20 +250,55 @@ class CallOverload final : public Overload {
     using Params = std::conditional_t<SelfFirst, typename DropFirst<AllParams>::type, AllParams>;
     using Pack = ParamPack<Params>;
     static constexpr int First = std::is_void_v<Self> ? 1 : 2;
+    static constexpr size_t NParams = std::tuple_size_v<Params>;
+    static_assert(NDefaults <= NParams, "more default values than parameters");
+    static constexpr size_t FirstDefault = NParams - NDefaults;
+    using DefaultValues = typename TailOf<Params, FirstDefault, std::make_index_sequence<NDefaults>>::type;
+
+    template <size_t... I>
+    static constexpr bool DefaultsTakeArguments(std::index_sequence<I...>) {
+        return ((Param<std::tuple_element_t<FirstDefault + I, Params>>::Consumes == 1 &&
+                 !Param<std::tuple_element_t<FirstDefault + I, Params>>::IsOut) && ...);
+    }
+    static_assert(DefaultsTakeArguments(std::make_index_sequence<NDefaults>{}),
+                  "default values are for parameters that take an argument");
 
 public:
-    CallOverload(F f, const ClassInfo* selfClass) : m_fn(std::move(f)), m_selfClass(selfClass) {
+    template <class... D>
+    CallOverload(F f, const ClassInfo* selfClass, D&&... defaults)
+        : m_fn(std::move(f)), m_selfClass(selfClass), m_defaults(std::forward<D>(defaults)...) {
         arity = Pack::Arguments + (std::is_void_v<Self> ? 0 : 1);
+        minArity = arity - static_cast<int>(NDefaults);
     }
     int Invoke(lua_State* L) const override { return Run(L, std::make_index_sequence<std::tuple_size_v<Params>>{}); }
     int Score(lua_State* L, int) const override {
         return ScoreAll(L, std::make_index_sequence<std::tuple_size_v<Params>>{});
     }
-    std::string Signature() const override { return Pack::Signature(); }
+    std::string Signature() const override {
+        std::string s = Pack::Signature();
+        if constexpr (NDefaults > 0) s.insert(s.size() - 1, " [" + std::to_string(NDefaults) + " optional]");
+        return s;
+    }
 
 private:
     F m_fn;
     const ClassInfo* m_selfClass;
+    [[no_unique_address]] DefaultValues m_defaults;
+
+    // Argument I: from the stack, or its default value when the script left it out.
+    template <size_t I>
+    typename Param<std::tuple_element_t<I, Params>>::Stored Arg(lua_State* L, int top) const {
+        using P = Param<std::tuple_element_t<I, Params>>;
+        constexpr int idx = First + Pack::Offset(I);
+        if constexpr (I + 1 > FirstDefault) {
+            if (idx > top) {
+                const auto& d = std::get<I - FirstDefault>(m_defaults);
+                if constexpr (std::is_pointer_v<typename P::Stored> && !std::is_pointer_v<typename P::D>) return &d;
+                else return typename P::Stored(d);
+            }
+        }
+        return P::Get(L, idx);
+    }
 
     template <size_t... I>
     int ScoreAll(lua_State* L, std::index_sequence<I...>) const {
@@ -267,7 +311,9 @@ private:
         bool ok = true;
         ((ok = ok && (Param<std::tuple_element_t<I, Params>>::Consumes == 0 ||
                       [&] {
-                          const int s = Param<std::tuple_element_t<I, Params>>::Score(L, First + Pack::Offset(I));
+                          constexpr int idx = First + Pack::Offset(I);
+                          if (I + 1 > FirstDefault && idx > lua_gettop(L)) return true;  // left out
+                          const int s = Param<std::tuple_element_t<I, Params>>::Score(L, idx);
                           total += s;
                           return s > 0;
                       }())),
@@ -309,7 +355,9 @@ private:
         SelfT* self = nullptr;
         if constexpr (!std::is_void_v<Self>) self = CheckSelf<SelfT>(L, m_selfClass);
         // Braced initialisation reads the arguments left to right.
-        typename Pack::Stored args{Param<std::tuple_element_t<I, Params>>::Get(L, First + Pack::Offset(I))...};
+        const int top = lua_gettop(L);
+        (void)top;
+        typename Pack::Stored args{Arg<I>(L, top)...};
         constexpr bool OutsAllocate =
             (false || ... ||
              (Param<std::tuple_element_t<I, Params>>::IsOut && !std::is_trivially_destructible_v<
@@ -361,6 +409,15 @@ private:
 template <class Self, class F>
 std::unique_ptr<Overload> MakeOverload(F f, const ClassInfo* selfClass) {
     return std::make_unique<CallOverload<std::decay_t<F>, Self>>(std::move(f), selfClass);
+}
+template <class Self, class F, class... D>
+std::unique_ptr<Overload> MakeOverload(F f, const ClassInfo* selfClass, Defaults<D...> defaults) {
+    return std::apply(
+        [&](auto&... d) {
+            return std::unique_ptr<Overload>(
+                std::make_unique<CallOverload<std::decay_t<F>, Self, sizeof...(D)>>(std::move(f), selfClass, std::move(d)...));
+        },
+        defaults.values);
 }
 
 }  // namespace engine::lua::detail

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetFactory.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/render/Sprite.h"
 
 namespace engine::detail {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Base/Stream/Utf.h"
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // Range is header-only; this file holds its script registration.
 #include "VIror/Base/Range.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

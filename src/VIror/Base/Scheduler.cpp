@@ -1,7 +1,7 @@
 #include "VIror/Base/Scheduler.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

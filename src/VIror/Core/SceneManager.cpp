@@ -1,6 +1,6 @@
 #include "VIror/Core/SceneManager.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "engine/assets/AsyncOperation.h"

@@ -2,7 +2,7 @@
 
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "engine/core/Debug.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UIConfig.h"
 

@@ -1,6 +1,6 @@
 #include "VIror/Lua/Injection.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

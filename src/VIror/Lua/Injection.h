@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 
 namespace VIror {
 

@@ -1,7 +1,7 @@
 #include "VIror/Lua/LuaBehaviour.h"
 
 #include "VIror/Lua/LuaEngine.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

@@ -7,10 +7,10 @@
 #include "VIror/Lua/LuaHelper.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/render/Screen.h"
 
 namespace VIror {

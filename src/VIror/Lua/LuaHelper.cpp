@@ -1,7 +1,7 @@
 #include "VIror/Lua/LuaHelper.h"
 
 #include "VIror/Lua/LuaEngine.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/ui/Container.h"
 
 namespace VIror {

@@ -7,7 +7,7 @@
 #include "XGame/Util/CameraShakeAction.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"

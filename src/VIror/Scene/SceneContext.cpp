@@ -3,7 +3,7 @@
 #include "VIror/Scene/TilemapScene.h"
 #include "XGame/GameContext.h"
 #include "engine/core/GameObject.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/lua/LuaRef.h"
 #include "engine/render/Camera.h"
 

@@ -4,7 +4,7 @@
 // callbacks fired when a scene becomes active or inactive. Static only; main thread only.
 #include "VIror/Core/Event/EventManager.h"
 #include "VIror/Scene/SceneCallback.h"
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/math/Vector.h"
 
 namespace engine {

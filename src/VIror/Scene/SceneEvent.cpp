@@ -1,7 +1,7 @@
 // SceneEvent is header-only; this file holds its script registration (the event keys as constants).
 #include "VIror/Scene/SceneEvent.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

@@ -3,7 +3,7 @@
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/SceneEvent.h"
 #include "engine/input/Input.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

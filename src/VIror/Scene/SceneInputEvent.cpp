@@ -2,7 +2,7 @@
 // one payload it reuses, so scripts see it borrowed, and only during the dispatch.
 #include "VIror/Scene/SceneInputEvent.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

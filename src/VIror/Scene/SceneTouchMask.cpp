@@ -1,7 +1,7 @@
 // SceneTouchMask is header-only; this file holds its script registration.
 #include "VIror/Scene/SceneTouchMask.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

@@ -19,7 +19,7 @@
 #include "XGame/GameContext.h"
 #include "XGame/Util/TilemapUtil.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/render/Camera.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/TileBase.h"

@@ -1,6 +1,6 @@
 #include "XGame/Debug/LuaCmd.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

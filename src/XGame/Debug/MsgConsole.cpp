@@ -1,6 +1,6 @@
 #include "XGame/Debug/MsgConsole.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 void MsgConsole::Awake() {
     m_listenerId = engine::Debug::AddListener([this](const std::string& message, const std::string&, engine::LogType type) {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "XGame/Sdk/SdkStub_Android.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace VIror {
 

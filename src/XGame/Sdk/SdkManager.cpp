@@ -5,7 +5,7 @@
 #include "XGame/Sdk/SdkStub_iOS.h"
 #include "engine/core/Application.h"
 #include "engine/java/JavaBridge.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "XGame/Sdk/SdkStub_Base.h"
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/java/JavaBridge.h"
 
 namespace VIror {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

@@ -1,7 +1,7 @@
 #include "XGame/Util/DynmiacLoadPrefab.h"
 
 #include "VIror/Core/AssetManager/AssetManager.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/SceneAsset.h"
 

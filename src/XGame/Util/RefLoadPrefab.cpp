@@ -1,6 +1,6 @@
 #include "XGame/Util/RefLoadPrefab.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/SceneAsset.h"
 

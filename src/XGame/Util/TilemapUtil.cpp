@@ -1,6 +1,6 @@
 #include "XGame/Util/TilemapUtil.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/tilemap/TileBase.h"
 #include "engine/tilemap/Tilemap.h"
 

@@ -6,7 +6,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 using Manifest = engine::AssetBundleManifest;
 using Strings = std::vector<std::string>;

@@ -10,7 +10,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 using engine::Asset;
 using engine::AssetType;

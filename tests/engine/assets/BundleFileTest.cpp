@@ -3,7 +3,7 @@
 
 #include "common/BundleWriter.h"
 #include "engine/assets/BundleFile.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 using engine::AssetType;
 using engine::BundleFile;

@@ -5,7 +5,7 @@
 #include "common/EngineFixture.h"
 #include "common/Wav.h"
 #include "engine/assets/AssetFactory.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/lua/Registry.h"
 

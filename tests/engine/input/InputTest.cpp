@@ -4,7 +4,7 @@
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/lua/LuaEnv.h"

@@ -1,5 +1,5 @@
 // Registration as scripts see it: names, construction, members, overloads, identity, lifetimes.
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 #include <gmock/gmock.h>
 

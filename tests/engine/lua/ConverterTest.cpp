@@ -2,6 +2,7 @@
 #include "engine/lua/Convert.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "BridgeFixture.h"
 #include "Samples.h"

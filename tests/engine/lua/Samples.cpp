@@ -1,7 +1,7 @@
 #include "Samples.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace samples {
 

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "common/EngineFixture.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Camera.h"

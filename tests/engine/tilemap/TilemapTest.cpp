@@ -2,7 +2,7 @@
 
 #include "common/EngineFixture.h"
 #include "common/ExpectNear.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/RuleTile.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

@@ -1,5 +1,5 @@
 #include "VIror/Base/Log/XDebug.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

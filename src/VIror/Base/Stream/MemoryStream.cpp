@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/Error.h"
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

@@ -5,7 +5,7 @@
 
 #include "VIror/Base/Stream/MemoryStream.h"
 #include "VIror/Base/Stream/Utf.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 namespace {

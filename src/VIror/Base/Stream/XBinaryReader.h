@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "VIror/Base/Stream/Stream.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace VIror {
 

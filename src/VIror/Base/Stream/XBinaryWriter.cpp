@@ -3,8 +3,8 @@
 #include <bit>
 #include <limits>
 
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

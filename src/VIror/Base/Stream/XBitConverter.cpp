@@ -1,7 +1,7 @@
 #include "VIror/Base/Stream/XBitConverter.h"
 
 #include <bit>
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

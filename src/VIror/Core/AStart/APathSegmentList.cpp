@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

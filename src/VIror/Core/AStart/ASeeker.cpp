@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "VIror/Core/AStart/AstartFinder.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

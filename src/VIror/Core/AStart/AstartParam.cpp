@@ -1,6 +1,6 @@
 #include "VIror/Core/AStart/AstartParam.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

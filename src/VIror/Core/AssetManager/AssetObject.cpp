@@ -2,7 +2,7 @@
 
 #include "VIror/Base/Pool/ObjectPool.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Application.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

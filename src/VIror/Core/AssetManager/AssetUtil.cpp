@@ -13,7 +13,7 @@
 #include "VIror/Core/Network/HttpClient.h"
 #include "VIror/Core/Network/NetworkManager.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

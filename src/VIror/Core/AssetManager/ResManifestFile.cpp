@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 namespace VIror {
 

@@ -1,6 +1,6 @@
 #include "VIror/Core/Download/DownloadManager.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

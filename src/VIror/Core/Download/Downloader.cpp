@@ -15,8 +15,8 @@
 #include "VIror/Core/AssetManager/AssetPath.h"
 #include "VIror/Core/Download/DownloadManager.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 #include "engine/net/HttpCall.h"
 
 namespace VIror {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "VIror/Core/Event/EventManager.h"
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 
 namespace VIror {
 

@@ -1,7 +1,7 @@
 #include "VIror/Core/Event/EventContext.h"
 
 #include "VIror/Core/Event/EventManager.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

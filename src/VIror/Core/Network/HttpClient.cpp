@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

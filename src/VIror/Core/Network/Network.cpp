@@ -10,7 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/net/TcpResolver.h"
 #include "engine/net/TcpTransport.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 // The connection logs straight to the engine log, not through XDebug, so its messages appear also
 // while XDebug logging is switched off.

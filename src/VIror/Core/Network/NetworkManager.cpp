@@ -1,7 +1,7 @@
 #include "VIror/Core/Network/NetworkManager.h"
 
 #include <algorithm>
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 namespace {

@@ -7,8 +7,8 @@
 #include "VIror/Core/AssetManager/AssetUtil.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

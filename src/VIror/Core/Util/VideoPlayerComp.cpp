@@ -1,7 +1,7 @@
 #include "VIror/Core/Util/VideoPlayerComp.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

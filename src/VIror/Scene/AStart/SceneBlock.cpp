@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "VIror/Base/Stream/XBinaryReader.h"
-#include "engine/core/Error.h"
-#include "engine/lua/Class.h"
+#include "engine/base/Error.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

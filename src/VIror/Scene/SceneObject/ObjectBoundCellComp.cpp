@@ -5,7 +5,7 @@
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/SceneTouchMask.h"
 #include "VIror/Scene/TilemapScene.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

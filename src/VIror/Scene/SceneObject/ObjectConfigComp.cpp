@@ -1,6 +1,6 @@
 #include "VIror/Scene/SceneObject/ObjectConfigComp.h"
 
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

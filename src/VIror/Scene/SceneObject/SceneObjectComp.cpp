@@ -4,7 +4,7 @@
 #include "VIror/Scene/TilemapScene.h"
 #include "engine/core/Application.h"
 #include "engine/physics2d/Collider2D.h"
-#include "engine/lua/Class.h"
+#include "engine/lua/Register.h"
 
 namespace VIror {
 

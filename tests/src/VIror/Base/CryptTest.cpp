@@ -4,7 +4,7 @@
 
 #include "common/TempDir.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 
 using VIror::Crypt;
 using Bytes = std::vector<uint8_t>;

@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "LuaFixture.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Screen.h"
 

@@ -6,7 +6,7 @@
 
 #include "VIror/Core/AssetManager/AssetsLoadCallback.h"
 #include "engine/assets/Asset.h"
-#include "engine/core/Object.h"
+#include "engine/base/Object.h"
 #include "engine/scene/SceneManager.h"
 
 namespace VIror {

@@ -6,7 +6,7 @@
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
-#include "engine/core/Error.h"
+#include "engine/base/Error.h"
 #include "engine/lua/LuaEnv.h"
 
 using testing_support::TempDir;

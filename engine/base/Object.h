@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -13,6 +14,9 @@ namespace detail {
 struct ObjectLife {
     Object* object;  // null once the object is destroyed
 };
+// The objects Destroy was asked for, in call order; the frame loop destroys them at the end of
+// the frame (main thread only).
+std::vector<std::shared_ptr<ObjectLife>>& PendingDestroys();
 }  // namespace detail
 
 class Object {

@@ -15,17 +15,28 @@
 // fields below it; a class whose path runs through another class's path is its nested type.
 // Classes derived from engine::Object travel as weak handles, other classes as shared plain objects,
 // and ValueClass<T> types (vectors, colours) are copied.
+//
+// Trailing parameters may take default values, used when a script leaves them out:
+//           .Method("Load", &Loader::Load, Defaults(LoadMode::Single, 0))
+//           .Constructor<float, float>(Defaults(0.0f))
+//
+// Documents (scenes, templates) read and write the fields and read-write properties of components,
+// value types and plain classes; their JSON codecs live in JsonCodec.cpp, and this header names
+// nlohmann::json only by declaration.
+#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/core/GameObject.h"
+#include "engine/base/Object.h"
 #include "engine/lua/Convert.h"
-#include "engine/lua/DocumentRefs.h"
 #include "engine/lua/detail/Invoke.h"
+#include "engine/lua/detail/JsonCodec.h"
+
+namespace engine {
+class Component;  // named only to tell components (which documents hold) from other engine objects
+}
 
 namespace engine::lua {
 
@@ -35,60 +46,10 @@ struct Registrar {
     explicit Registrar(void (*fn)()) { Registry::AddRegistration(fn); }
 };
 
-// ---- JSON, for documents ------------------------------------------------------------------------
-
-template <class V>
-constexpr bool HasJson = std::is_arithmetic_v<V> || std::is_enum_v<V> || std::is_same_v<V, std::string> ||
-                         IsDocumentRef<V>::value || IsJsonList<V>::value ||
-                         (std::is_class_v<V> && std::is_default_constructible_v<V> && GenericClass<V>);
-
-void SetFieldsFromJson(const ClassInfo* cls, void* self, const nlohmann::json& value);
-nlohmann::json FieldsToJson(const ClassInfo* cls, const void* self);
-[[noreturn]] void ThrowJsonType(const nlohmann::json& value, const char* expected);
-
-template <class V>
-V FromJson(const nlohmann::json& j) {
-    if constexpr (IsDocumentRef<V>::value) {
-        return ObjectRefFromJson<V>(j);
-    } else if constexpr (IsJsonList<V>::value) {
-        if (!j.is_array()) ThrowJsonType(j, "array");
-        V out;
-        for (const auto& item : j) out.push_back(FromJson<typename V::value_type>(item));
-        return out;
-    } else if constexpr (std::is_same_v<V, bool>) {
-        if (!j.is_boolean()) ThrowJsonType(j, "boolean");
-        return j.get<bool>();
-    } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
-        if (!j.is_number()) ThrowJsonType(j, "integer");
-        const double d = j.get<double>();
-        using I = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
-        if (std::floor(d) != d || d < static_cast<double>(std::numeric_limits<I>::min()) ||
-            d > static_cast<double>(std::numeric_limits<I>::max()))
-            ThrowJsonType(j, IntegerName<I>());
-        return static_cast<V>(j.is_number_integer() ? static_cast<I>(j.get<long long>()) : static_cast<I>(d));
-    } else if constexpr (std::is_floating_point_v<V>) {
-        if (!j.is_number()) ThrowJsonType(j, "number");
-        return j.get<V>();
-    } else if constexpr (std::is_same_v<V, std::string>) {
-        if (!j.is_string()) ThrowJsonType(j, "string");
-        return j.get<std::string>();
-    } else {
-        V v{};
-        SetFieldsFromJson(RequireClass<V>(), &v, j);
-        return v;
-    }
-}
-template <class V>
-nlohmann::json ToJson(const V& v) {
-    if constexpr (IsDocumentRef<V>::value) return WriteDocumentRef(ObjectOf(v));
-    else if constexpr (IsJsonList<V>::value) {
-        nlohmann::json out = nlohmann::json::array();
-        for (const auto& item : v) out.push_back(ToJson<typename V::value_type>(item));
-        return out;
-    } else if constexpr (std::is_enum_v<V>) return static_cast<long long>(v);
-    else if constexpr (std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) return v;
-    else return FieldsToJson(RequireClass<V>(), &v);
-}
+// Classes whose members documents read and write: components, value types and plain classes.
+// Other engine objects (game objects, assets) appear in documents only as references.
+template <class T>
+constexpr bool InDocuments = !std::is_base_of_v<Object, T> || std::is_base_of_v<Component, T>;
 
 // Calls an accessor with self as a pointer or a reference, whichever it takes.
 template <class F, class T, class... A>
@@ -97,7 +58,76 @@ decltype(auto) InvokeSelf(const F& f, T* self, A&&... a) {
     else return std::invoke(f, *self, std::forward<A>(a)...);
 }
 
+// A property's getter and setter, for documents.
+template <class T, class V, class G, class S>
+struct PropertySlot final : ValueSlot {
+    PropertySlot(G g, S s) : get(std::move(g)), set(std::move(s)) {}
+    G get;
+    S set;
+    void* Address(void*) const override { return nullptr; }
+    void Read(const void* self, void (*sink)(const void*, void*), void* ctx) const override {
+        const V v = InvokeSelf(get, static_cast<T*>(const_cast<void*>(self)));
+        sink(&v, ctx);
+    }
+    void Write(void* self, void (*fill)(void*, void*), void* ctx) const override {
+        V v{};
+        fill(&v, ctx);
+        InvokeSelf(set, static_cast<T*>(self), std::move(v));
+    }
+};
+
+// A field's script accessors: one instantiation per member type, whatever the class.
+template <class V>
+class FieldGetOverload final : public Overload {
+public:
+    FieldGetOverload(std::shared_ptr<const ValueSlot> slot, const ClassInfo* cls) : m_slot(std::move(slot)), m_cls(cls) {
+        arity = minArity = 1;
+    }
+    int Invoke(lua_State* L) const override {
+        const auto* v = static_cast<const V*>(m_slot->Address(CheckObject(L, 1, m_cls, false)));
+        Converter<V>::Push(L, *v);
+        return 1;
+    }
+    int Score(lua_State* L, int) const override {
+        const int s = ScoreObject(L, 1, m_cls, false);
+        return s == 0 ? 0 : 1 + s;
+    }
+    std::string Signature() const override { return "()"; }
+
+private:
+    std::shared_ptr<const ValueSlot> m_slot;
+    const ClassInfo* m_cls;
+};
+template <class V>
+class FieldSetOverload final : public Overload {
+    using P = Param<const V&>;
+
+public:
+    FieldSetOverload(std::shared_ptr<const ValueSlot> slot, const ClassInfo* cls) : m_slot(std::move(slot)), m_cls(cls) {
+        arity = minArity = 2;
+    }
+    int Invoke(lua_State* L) const override {
+        auto* v = static_cast<V*>(m_slot->Address(CheckObject(L, 1, m_cls, false)));
+        typename P::Stored value = P::Get(L, 2);
+        *v = P::Pass(value);
+        return 0;
+    }
+    int Score(lua_State* L, int) const override {
+        const int s = ScoreObject(L, 1, m_cls, false);
+        if (s == 0) return 0;
+        const int a = P::Score(L, 2);
+        return a == 0 ? 0 : 1 + s + a;
+    }
+    std::string Signature() const override { return std::string("(") + P::Name() + ")"; }
+
+private:
+    std::shared_ptr<const ValueSlot> m_slot;
+    const ClassInfo* m_cls;
+};
+
 }  // namespace detail
+
+using detail::Defaults;
 
 // Registration of class T. Methods and accessors may be member pointers or callables taking T* or
 // T& first; statics are plain callables.
@@ -111,9 +141,8 @@ public:
             m_info->toAny = [](const Box& b) { return std::any(static_cast<T*>(b.ptr)); };
             m_info->pushAny = [](lua_State* L, const std::any& a) { Converter<T*>::Push(L, std::any_cast<T*>(a)); };
             m_info->anyTypes = {typeid(T*)};
-            if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> &&
-                          !std::is_abstract_v<T> && !std::is_same_v<T, Transform>)
-                m_info->addComponent = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
+            if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+                m_info->create = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
         } else {
             m_info->anyTypes = {typeid(T*), typeid(std::shared_ptr<T>)};
             m_info->kind = BoxKind::Shared;
@@ -137,35 +166,37 @@ public:
     }
 
     // A constructor taking A...: values are returned by copy, plain objects made with make_shared.
-    template <class... A>
-    Class& Constructor() {
+    // With defaults, the trailing parameters may be left out.
+    template <class... A, class... D>
+    Class& Constructor(Defaults<D...> defaults = Defaults<D...>()) {
         if constexpr (std::is_base_of_v<Object, T>) {
             static_assert(sizeof(T) == 0, "engine objects are made by factories: use Constructor(fn)");
         } else if (m_info->kind == BoxKind::Value) {
-            return Constructor([](A... a) { return T(std::forward<A>(a)...); });
+            return Constructor([](A... a) { return T(std::forward<A>(a)...); }, std::move(defaults));
         } else {
-            return Constructor([](A... a) { return std::make_shared<T>(std::forward<A>(a)...); });
+            return Constructor([](A... a) { return std::make_shared<T>(std::forward<A>(a)...); }, std::move(defaults));
         }
         return *this;
     }
     // A factory callable: its result (T, T*, shared_ptr<T>) is what calling the class table gives.
-    template <class F>
-    Class& Constructor(F f) {
+    template <class F, class... D>
+        requires(!detail::IsDefaults<F>::value)
+    Class& Constructor(F f, Defaults<D...> defaults = Defaults<D...>()) {
         m_info->constructors.name = m_info->name;
-        m_info->constructors.overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info));
+        m_info->constructors.overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info, std::move(defaults)));
         return *this;
     }
 
-    template <class F>
-    Class& Method(const std::string& name, F f) {
+    template <class F, class... D>
+    Class& Method(const std::string& name, F f, Defaults<D...> defaults = Defaults<D...>()) {
         OverloadSet& set = Add(m_info->methods, name);
         set.selfClass = m_info;
-        set.overloads.push_back(detail::MakeOverload<T>(std::move(f), m_info));
+        set.overloads.push_back(detail::MakeOverload<T>(std::move(f), m_info, std::move(defaults)));
         return *this;
     }
-    template <class F>
-    Class& Static(const std::string& name, F f) {
-        Add(m_info->statics, name).overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info));
+    template <class F, class... D>
+    Class& Static(const std::string& name, F f, Defaults<D...> defaults = Defaults<D...>()) {
+        Add(m_info->statics, name).overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info, std::move(defaults)));
         return *this;
     }
     // A metamethod ("__add", "__eq", "__tostring", "__len", "__lt", ...). Binary operators get
@@ -201,13 +232,9 @@ public:
     Class& Property(const std::string& name, G get, S set) {
         Member& m = NewMember(m_info->members, name);
         using V = std::remove_cvref_t<decltype(detail::InvokeSelf(get, std::declval<T*>()))>;
-        if constexpr (detail::HasJson<V>) {
-            m.getJson = [get](const void* self) {
-                return detail::ToJson<V>(detail::InvokeSelf(get, static_cast<T*>(const_cast<void*>(self))));
-            };
-            m.setJson = [set](void* self, const nlohmann::json& j) {
-                detail::InvokeSelf(set, static_cast<T*>(self), detail::FromJson<V>(j));
-            };
+        if constexpr (detail::InDocuments<T> && detail::HasJson<V>) {
+            m.codec = detail::CodecOf<V>();
+            m.slot = std::make_shared<detail::PropertySlot<T, V, G, S>>(get, set);
         }
         m.get = detail::MakeOverload<T>(std::move(get), m_info);
         m.set = detail::MakeOverload<T>(std::move(set), m_info);
@@ -218,15 +245,12 @@ public:
     Class& Field(const std::string& name, V T::*field) {
         Member& m = NewMember(m_info->members, name);
         m_info->fieldOrder.push_back(name);
-        m.get = detail::MakeOverload<T>([field](const T& self) -> const V& { return self.*field; }, m_info);
+        using D = std::remove_const_t<V>;
+        m.slot = std::make_shared<detail::FieldSlot<T, V>>(field);
+        m.get = std::make_unique<detail::FieldGetOverload<D>>(m.slot, m_info);
         if constexpr (!std::is_const_v<V>) {
-            m.set = detail::MakeOverload<T>([field](T& self, const V& v) { self.*field = v; }, m_info);
-            if constexpr (detail::HasJson<V>) {
-                m.setJson = [field](void* self, const nlohmann::json& j) {
-                    static_cast<T*>(self)->*field = detail::FromJson<V>(j);
-                };
-                m.getJson = [field](const void* self) { return detail::ToJson<V>(static_cast<const T*>(self)->*field); };
-            }
+            m.set = std::make_unique<detail::FieldSetOverload<D>>(m.slot, m_info);
+            if constexpr (detail::InDocuments<T> && detail::HasJson<V>) m.codec = detail::CodecOf<V>();
         }
         return *this;
     }
