@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Error.h"
-#include "engine/lua/detail/JsonCodec.h"
 
 namespace engine::lua {
 
@@ -17,7 +16,7 @@ ScopedDocumentRefs::~ScopedDocumentRefs() { t_refs = m_previous; }
 namespace detail {
 
 Object* ResolveDocumentRef(const nlohmann::json& ref) {
-    if (!t_refs) throw Error("object reference (" + DescribeJson(ref) + ") outside a document");
+    if (!t_refs) throw Error("an object reference outside a document");
     return t_refs->Resolve(ref);
 }
 

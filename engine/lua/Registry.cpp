@@ -5,8 +5,6 @@
 #include <mutex>
 
 #include "engine/base/Error.h"
-#include "engine/lua/Stack.h"
-#include "engine/lua/Trampoline.h"
 
 namespace engine::lua {
 
@@ -29,34 +27,6 @@ const Member* ClassInfo::FindMember(std::string_view memberName) const {
     for (const ClassInfo* b : bases)
         if (const Member* m = b->FindMember(memberName)) return m;
     return nullptr;
-}
-
-const Overload& OverloadSet::Select(lua_State* L) const {
-    const int nargs = lua_gettop(L);
-    if (selfClass && ScoreObject(L, 1, selfClass, false) == 0)
-        throw ArgError(1, selfClass->name + " expected, got " + DescribeValue(L, 1));
-    const Overload* best = nullptr;
-    int bestScore = 0;
-    int sameArity = 0;
-    for (const auto& o : overloads) {
-        if (!o->Takes(nargs)) continue;
-        ++sameArity;
-        const int s = o->Score(L, nargs);
-        if (s > bestScore) {
-            best = o.get();
-            bestScore = s;
-        }
-    }
-    if (best) return *best;
-    if (sameArity == 1)  // its own argument checks say best what is wrong
-        for (const auto& o : overloads)
-            if (o->Takes(nargs)) return *o;
-    std::string given;
-    const int first = selfClass ? 2 : 1;
-    for (int i = first; i <= nargs; ++i) given += (i > first ? ", " : "") + DescribeValue(L, i);
-    std::string known;
-    for (const auto& o : overloads) known += "\n\t" + name + o->Signature();
-    throw Error("no overload of '" + name + "' takes (" + given + "); candidates:" + known);
 }
 
 Registry& Registry::Building() {

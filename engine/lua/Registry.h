@@ -56,6 +56,9 @@ struct Overload {
     int arity = -1;  // Lua arguments taken (self included); -1: any number (raw functions)
     int minArity = -1;  // fewer when trailing parameters have default values
     bool Takes(int nargs) const { return arity < 0 || (nargs >= minArity && nargs <= arity); }
+    // A lone overload checks its own arguments; one with default values is checked for arity first,
+    // so that it refuses what the overloads it stands for (one per argument count) refused.
+    bool ReadsItsOwnArity(int nargs) const { return minArity == arity || Takes(nargs); }
 };
 
 struct OverloadSet {

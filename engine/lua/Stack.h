@@ -19,6 +19,9 @@ inline Box* ToBox(lua_State* L, int idx) {
     return box->magic == Box::Magic ? box : nullptr;
 }
 
+// The box of an engine object that was destroyed.
+inline bool IsDead(const Box& box) { return box.kind == BoxKind::Engine && (!box.life || !box.life->object); }
+
 // The object in box as a pointer to target's C++ type; null when box's class is not a target.
 void* CastBox(const Box& box, const ClassInfo* target);
 

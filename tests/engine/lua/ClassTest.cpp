@@ -50,6 +50,23 @@ TEST_F(Class, OverloadsChooseByArityAndTypes) {
     EXPECT_THAT(ErrorOf("samples.Counter():Add()"), HasSubstr("no overload of 'Add' takes ()"));
 }
 
+TEST_F(Class, LeftOutTrailingArgumentsTakeTheirDefaults) {
+    Run(R"lua(
+        local c = samples.Counter()
+        assert(c:Place("a") == "a x2 at 1,2,3", c:Place("a"))
+        assert(c:Place("a", 3) == "a x3 at 1,2,3")
+        assert(c:Place("a", 3, engine.Vector3(0, 0, 1)) == "a x3 at 0,0,1")
+        assert(samples.Counter.Clamp(12) == 10 and samples.Counter.Clamp(-4) == 0)
+        assert(samples.Counter.Clamp(-4, -8) == -4 and samples.Counter.Clamp(7, 0, 5) == 5)
+    )lua");
+    // Only a left-out argument takes its default: an explicit nil is checked like any value.
+    EXPECT_THAT(ErrorOf("samples.Counter():Place('a', nil)"), HasSubstr("number expected, got nil"));
+    EXPECT_THAT(ErrorOf("samples.Counter():Place()"), HasSubstr("no overload of 'Place' takes ()"));
+    EXPECT_THAT(ErrorOf("samples.Counter():Place('a', 1, engine.Vector3(), 4)"),
+                HasSubstr("no overload of 'Place' takes (string, number, Vector3, number)"));
+    EXPECT_THAT(ErrorOf("samples.Counter.Clamp()"), HasSubstr("no overload of 'Clamp' takes ()"));
+}
+
 TEST_F(Class, InheritanceGivesBaseMembersAndChecksSelf) {
     Run(R"lua(
         local s = samples.SpecialCounter()

@@ -128,3 +128,42 @@ TEST_F(Converter, MembersAreSetAndReadByNameFromJson) {
     EXPECT_THROW(engine::lua::SetMember(cls, probe, "missing", nlohmann::json(1)), engine::Error);
     EXPECT_THROW(engine::lua::SetMember(cls, probe, "hits", nlohmann::json(1.5)), engine::Error);
 }
+
+// Documents are outside input: a value of the wrong kind is refused with the expected kind, the
+// actual kind and at most a short prefix of it, whatever its size or depth, and nothing changes.
+TEST_F(Converter, DocumentValuesOfTheWrongKindAreDescribedBriefly) {
+    auto* probe = engine::GameObject::Create("p")->AddComponent<samples::Probe>();
+    const auto* cls = engine::lua::ClassOf<samples::Probe>();
+    const std::string longText(5000, 'x');
+    // 100,000 nested arrays: nlohmann's parser and destructor are iterative; rendering it is not.
+    const std::string deep = std::string(100000, '[') + "1" + std::string(100000, ']');
+    struct Case {
+        const char* member;
+        nlohmann::json value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"hits", nlohmann::json::parse(deep), "Probe.hits: integer expected, got array of 1"},
+        {"hits", nlohmann::json(1.5), "Probe.hits: int expected, got number 1.5"},
+        {"hits", nlohmann::json(4294967296.0), "Probe.hits: int expected, got number"},
+        {"speed", nlohmann::json("fast"), "Probe.speed: number expected, got string \"fast\""},
+        {"speed", nlohmann::json(longText), "Probe.speed: number expected, got string \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"..."},
+        {"label", nlohmann::json::parse(R"({"a": [1, 2], "b": 3})"), "Probe.label: string expected, got object of 2"},
+        {"offset", nlohmann::json(true), "Probe.offset: Vector3 (object or array) expected, got boolean true"},
+        {"offset", nlohmann::json::parse(R"({"x": [[[0]]]})"), "Probe.offset: number expected, got array of 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        try {
+            engine::lua::SetMember(cls, probe, c.member, c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::Error& e) {
+            EXPECT_THAT(e.what(), ::testing::StartsWith(c.error));
+            EXPECT_LT(std::string(e.what()).size(), 120u);
+        }
+    }
+    EXPECT_EQ(probe->hits, 0);
+    EXPECT_EQ(probe->speed, 1.5f);
+    EXPECT_EQ(probe->label, "probe");
+    EXPECT_EQ(probe->offset, engine::Vector3(0, 0, 0));
+}

@@ -34,6 +34,9 @@ ENGINE_REGISTER(Counter) {
         .Method("Bytes", &C::Bytes)
         .Method("Scaled", &C::Scaled)
         .Method("Throw", &C::Throw)
+        .Method("Place", &C::Place, engine::lua::Defaults(2, engine::Vector3(1, 2, 3)))
+        .Static("Clamp", [](int v, int low, int high) { return v < low ? low : v > high ? high : v; },
+                engine::lua::Defaults(0, 10))
         .StaticProperty("liveCount", [] { return Counter::liveCount; }, [](int v) { Counter::liveCount = v; })
         .Constant("Max", 99);
     engine::lua::ValueClass<C::Limits>("samples.Counter.Limits")

@@ -61,6 +61,10 @@ public:
     std::shared_ptr<std::vector<std::uint8_t>> buffer = std::make_shared<std::vector<std::uint8_t>>(3, 7);
     engine::Vector3 Scaled(const engine::Vector3& v) const { return v * static_cast<float>(value); }
     void Throw(const std::string& message) const { throw std::runtime_error(message); }
+    std::string Place(const std::string& name, int times, const engine::Vector3& at) const {
+        return name + " x" + std::to_string(times) + " at " + std::to_string(static_cast<int>(at.x)) + "," +
+               std::to_string(static_cast<int>(at.y)) + "," + std::to_string(static_cast<int>(at.z));
+    }
 
     // Nested type: VIror-style path "samples.Counter.Limits".
     struct Limits {

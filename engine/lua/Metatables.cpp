@@ -1,0 +1,341 @@
+// The metatables of registered classes and the dispatch through them: overload selection, member
+// and static look-up, and making the userdata that carry them.
+#include <new>
+#include <string>
+
+#include "engine/base/Error.h"
+#include "engine/lua/Stack.h"
+#include "engine/lua/Trampoline.h"
+#include "engine/lua/detail/Keys.h"
+
+namespace engine::lua {
+
+const Overload& OverloadSet::Select(lua_State* L) const {
+    const int nargs = lua_gettop(L);
+    if (selfClass && ScoreObject(L, 1, selfClass, false) == 0)
+        throw ArgError(1, selfClass->name + " expected, got " + DescribeValue(L, 1));
+    const Overload* best = nullptr;
+    int bestScore = 0;
+    int sameArity = 0;
+    for (const auto& o : overloads) {
+        if (!o->Takes(nargs)) continue;
+        ++sameArity;
+        const int s = o->Score(L, nargs);
+        if (s > bestScore) {
+            best = o.get();
+            bestScore = s;
+        }
+    }
+    if (best) return *best;
+    if (sameArity == 1)  // its own argument checks say best what is wrong
+        for (const auto& o : overloads)
+            if (o->Takes(nargs)) return *o;
+    std::string given;
+    const int first = selfClass ? 2 : 1;
+    for (int i = first; i <= nargs; ++i) given += (i > first ? ", " : "") + DescribeValue(L, i);
+    std::string known;
+    for (const auto& o : overloads) known += "\n\t" + name + o->Signature();
+    throw Error("no overload of '" + name + "' takes (" + given + "); candidates:" + known);
+}
+
+namespace {
+
+
+// ---- metamethods -------------------------------------------------------------------------------
+
+// Upvalue 1 is the OverloadSet. Picks the overload for the arguments and runs it.
+int CallOverloadsImpl(lua_State* L) {
+    const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (set->overloads.size() == 1 && set->overloads.front()->ReadsItsOwnArity(lua_gettop(L)))
+        return set->overloads.front()->Invoke(L);
+    return set->Select(L).Invoke(L);
+}
+
+// The class table's __call: (class table, args...) -> a new instance.
+int ConstructImpl(lua_State* L) {
+    const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    lua_remove(L, 1);
+    if (set->overloads.empty()) throw Error(std::string("class ") + set->name + " has no constructor");
+    if (set->overloads.size() == 1 && set->overloads.front()->ReadsItsOwnArity(lua_gettop(L)))
+        return set->overloads.front()->Invoke(L);
+    return set->Select(L).Invoke(L);
+}
+
+// Instance __index: upvalue 1 methods (name -> function), 2 getters (name -> Member*),
+// 3 the integer-key getter (OverloadSet* or nil).
+int IndexImpl(lua_State* L) {
+    lua_settop(L, 2);
+    if (lua_type(L, 2) == LUA_TSTRING) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+        lua_pop(L, 1);
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
+            const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
+            lua_settop(L, 1);
+            return m->get->Invoke(L);
+        }
+        return 0;
+    }
+    if (lua_type(L, 2) == LUA_TNUMBER && lua_type(L, lua_upvalueindex(3)) == LUA_TLIGHTUSERDATA) {
+        const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(3)));
+        return set->overloads.front()->Invoke(L);
+    }
+    return 0;
+}
+
+// Instance __newindex: upvalue 1 setters (name -> Member*), 2 the integer-key setter, 3 class name.
+int NewIndexImpl(lua_State* L) {
+    lua_settop(L, 3);
+    if (lua_type(L, 2) == LUA_TNUMBER && lua_type(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
+        const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(2)));
+        return set->overloads.front()->Invoke(L);
+    }
+    const char* className = lua_tostring(L, lua_upvalueindex(3));
+    if (lua_type(L, 2) != LUA_TSTRING) throw Error(std::string("cannot set a non-name key on ") + className);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA)
+        throw Error(std::string("no member '") + lua_tostring(L, 2) + "' on " + className);
+    const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    if (!m->set) throw Error(std::string("member '") + m->name + "' of " + className + " is read-only");
+    lua_pop(L, 1);
+    lua_remove(L, 2);  // (self, value)
+    return m->set->Invoke(L);
+}
+
+// Class table __index / __newindex: static properties. Upvalue 1: name -> Member*, 2: class name.
+int StaticIndexImpl(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 0;
+    const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    lua_settop(L, 0);
+    return m->get->Invoke(L);
+}
+int StaticNewIndexImpl(lua_State* L) {
+    const char* className = lua_tostring(L, lua_upvalueindex(2));
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) {
+        lua_pop(L, 1);
+        lua_rawset(L, 1);  // a script's own field on the class table
+        return 0;
+    }
+    const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    if (!m->set) throw Error(std::string("member '") + m->name + "' of " + className + " is read-only");
+    lua_settop(L, 3);
+    lua_remove(L, 1);
+    lua_remove(L, 1);  // (value)
+    return m->set->Invoke(L);
+}
+
+int GcImpl(lua_State* L) {
+    Box* box = ToBox(L, 1);
+    if (!box) return 0;
+    if (box->kind == BoxKind::Value && box->ptr && box->cls->destroyValue) box->cls->destroyValue(box->ptr);
+    box->~Box();
+    box->magic = 0;
+    return 0;
+}
+
+int ToStringImpl(lua_State* L) {
+    Box* box = ToBox(L, 1);
+    if (!box) return 0;
+    if (IsDead(*box)) {
+        lua_pushfstring(L, "%s (destroyed)", box->cls->name.c_str());
+    } else if (box->kind == BoxKind::Engine) {
+        const Object* o = box->life->object;
+        lua_pushfstring(L, "%s: %s", box->cls->name.c_str(), o->GetName().c_str());
+    } else {
+        lua_pushfstring(L, "%s: %p", box->cls->name.c_str(), box->ptr);
+    }
+    return 1;
+}
+
+void PushOverloadClosure(lua_State* L, const OverloadSet& set) {
+    lua_pushlightuserdata(L, const_cast<OverloadSet*>(&set));
+    lua_pushcclosure(L, &Trampoline<&CallOverloadsImpl>, 1);
+}
+
+// Methods and members of cls and its bases into the tables at methods / members (derived first wins).
+void CollectMembers(lua_State* L, const ClassInfo* cls, int methods, int getters, int setters) {
+    for (const auto& [name, set] : cls->methods) {
+        lua_pushlstring(L, name.data(), name.size());
+        if (lua_rawget(L, methods) == LUA_TNIL) {
+            lua_pop(L, 1);
+            lua_pushlstring(L, name.data(), name.size());
+            PushOverloadClosure(L, set);
+            lua_rawset(L, methods);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    for (const auto& [name, m] : cls->members) {
+        for (int t : {getters, setters}) {
+            lua_pushlstring(L, name.data(), name.size());
+            if (lua_rawget(L, t) == LUA_TNIL) {
+                lua_pop(L, 1);
+                lua_pushlstring(L, name.data(), name.size());
+                lua_pushlightuserdata(L, const_cast<Member*>(&m));
+                lua_rawset(L, t);
+            } else {
+                lua_pop(L, 1);
+            }
+        }
+    }
+    for (const ClassInfo* base : cls->bases) CollectMembers(L, base, methods, getters, setters);
+}
+
+const OverloadSet* FindMeta(const ClassInfo* cls, std::string_view name) {
+    if (auto it = cls->metamethods.find(name); it != cls->metamethods.end()) return &it->second;
+    for (const ClassInfo* base : cls->bases)
+        if (const OverloadSet* s = FindMeta(base, name)) return s;
+    return nullptr;
+}
+
+// Registered metamethods of c and its bases, where the metatable has none yet (nearer classes first).
+// Recursion rather than a list: nothing here may own memory while Lua allocates.
+void SetMetamethods(lua_State* L, int mt, const ClassInfo* c) {
+    for (const auto& [name, set] : c->metamethods) {
+        if (name == "__geti" || name == "__seti" || name == "__index" || name == "__newindex" || name == "__gc") continue;
+        if (lua_getfield(L, mt, name.c_str()) != LUA_TNIL) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pop(L, 1);
+        PushOverloadClosure(L, set);
+        lua_setfield(L, mt, name.c_str());
+    }
+    for (const ClassInfo* base : c->bases) SetMetamethods(L, mt, base);
+}
+
+void BuildMetatable(lua_State* L, const ClassInfo* cls) {
+    lua_createtable(L, 0, 8);
+    const int mt = lua_gettop(L);
+    lua_pushstring(L, cls->name.c_str());
+    lua_setfield(L, mt, "__name");
+
+    lua_newtable(L);  // methods
+    lua_newtable(L);  // getters
+    lua_newtable(L);  // setters
+    CollectMembers(L, cls, mt + 1, mt + 2, mt + 3);
+    const OverloadSet* geti = FindMeta(cls, "__geti");
+    const OverloadSet* seti = FindMeta(cls, "__seti");
+    // __index (methods, getters, geti)
+    lua_pushvalue(L, mt + 1);
+    lua_pushvalue(L, mt + 2);
+    if (geti) lua_pushlightuserdata(L, const_cast<OverloadSet*>(geti));
+    else lua_pushnil(L);
+    lua_pushcclosure(L, &Trampoline<&IndexImpl>, 3);
+    lua_setfield(L, mt, "__index");
+    // __newindex (setters, seti, class name)
+    lua_pushvalue(L, mt + 3);
+    if (seti) lua_pushlightuserdata(L, const_cast<OverloadSet*>(seti));
+    else lua_pushnil(L);
+    lua_pushstring(L, cls->name.c_str());
+    lua_pushcclosure(L, &Trampoline<&NewIndexImpl>, 3);
+    lua_setfield(L, mt, "__newindex");
+    lua_settop(L, mt);
+
+    SetMetamethods(L, mt, cls);
+    lua_pushcfunction(L, &Trampoline<&GcImpl>);
+    lua_setfield(L, mt, "__gc");
+    if (lua_getfield(L, mt, "__tostring") == LUA_TNIL) {
+        lua_pushcfunction(L, &Trampoline<&ToStringImpl>);
+        lua_setfield(L, mt, "__tostring");
+    }
+    lua_pop(L, 1);
+    // Metatables are shared and reachable from scripts via getmetatable; keep them from being changed.
+    lua_pushboolean(L, false);
+    lua_setfield(L, mt, "__metatable");
+}
+
+}  // namespace
+
+namespace detail {
+extern int (*const ConstructFunction)(lua_State*) = &Trampoline<&ConstructImpl>;
+extern int (*const StaticIndexFunction)(lua_State*) = &Trampoline<&StaticIndexImpl>;
+extern int (*const StaticNewIndexFunction)(lua_State*) = &Trampoline<&StaticNewIndexImpl>;
+void PushOverloads(lua_State* L, const OverloadSet& set) { PushOverloadClosure(L, set); }
+void NewListMember(ClassInfo& info, const char* name, std::unique_ptr<Overload> get) {
+    Member& m = info.members[name];
+    m.name = name;
+    m.get = std::move(get);
+}
+}  // namespace detail
+
+void PushMetatable(lua_State* L, const ClassInfo* cls) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::MetatablesKey);
+    if (lua_rawgetp(L, -1, cls) == LUA_TTABLE) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+    BuildMetatable(L, cls);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, cls);
+    lua_remove(L, -2);
+}
+
+Box* NewBox(lua_State* L, const ClassInfo* cls, BoxKind kind) {
+    PushMetatable(L, cls);
+    const size_t size = kind == BoxKind::Value ? ValueOffset + cls->valueSize : sizeof(Box);
+    void* mem = lua_newuserdatauv(L, size, 0);
+    Box* box = new (mem) Box();
+    box->kind = kind;
+    box->cls = cls;
+    lua_insert(L, -2);
+    lua_setmetatable(L, -2);  // from here on __gc owns the box
+    return box;
+}
+
+bool PushCached(lua_State* L, const void* identity, const ClassInfo* cls, void* ptr) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::CacheKey);
+    if (lua_rawgetp(L, -1, identity) != LUA_TUSERDATA) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_remove(L, -2);
+    Box* box = ToBox(L, -1);
+    if (box->cls != cls && cls->IsA(box->cls)) {  // now known as a more derived class
+        PushMetatable(L, cls);
+        lua_setmetatable(L, -2);
+        box->cls = cls;
+        box->ptr = ptr;
+    }
+    return true;
+}
+
+void CacheTop(lua_State* L, const void* identity) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::CacheKey);
+    lua_pushvalue(L, -2);
+    lua_rawsetp(L, -2, identity);
+    lua_pop(L, 1);
+}
+
+void PushEngineObject(lua_State* L, Object* object, const ClassInfo* staticClass) {
+    if (!object) return lua_pushnil(L);
+    const ClassInfo* cls = staticClass;
+    if (typeid(*object) != staticClass->type)
+        if (const ClassInfo* d = Registry::Get().Find(typeid(*object)); d && d->IsA(staticClass)) cls = d;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::CacheKey);
+    const lua_Integer id = object->GetInstanceID();
+    if (lua_rawgeti(L, -1, id) == LUA_TUSERDATA) {
+        lua_remove(L, -2);
+        Box* box = ToBox(L, -1);
+        if (box->cls != cls && cls->IsA(box->cls)) {
+            PushMetatable(L, cls);
+            lua_setmetatable(L, -2);
+            box->cls = cls;
+            box->ptr = cls->fromObject(object);
+        }
+        return;
+    }
+    lua_pop(L, 1);
+    Box* box = NewBox(L, cls, BoxKind::Engine);
+    box->life = object->Life();
+    box->ptr = cls->fromObject(object);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, id);
+    lua_remove(L, -2);
+}
+
+}  // namespace engine::lua
