@@ -10,7 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/lua/Class.h"
-#include "engine/scene/SceneAsset.h"
+#include "engine/scene/DocumentAsset.h"
 
 namespace engine {
 

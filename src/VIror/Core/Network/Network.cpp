@@ -8,9 +8,9 @@
 
 #include "VIror/Base/Pool/ObjectPool.h"
 #include "engine/core/Debug.h"
+#include "engine/lua/Class.h"
 #include "engine/net/TcpResolver.h"
 #include "engine/net/TcpTransport.h"
-#include "engine/lua/Class.h"
 
 // The connection logs straight to the engine log, not through XDebug, so its messages appear also
 // while XDebug logging is switched off.

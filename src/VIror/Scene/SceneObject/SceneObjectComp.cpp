@@ -3,8 +3,8 @@
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/TilemapScene.h"
 #include "engine/core/Application.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/lua/Class.h"
+#include "engine/physics2d/EdgeCollider2D.h"
 
 namespace VIror {
 

@@ -4,7 +4,6 @@
 #include "XGame/Util/TilemapUtil.h"
 #include "common/EngineFixture.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/Tile.h"
 #include "engine/tilemap/Tilemap.h"
