@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "VIror/Scene/CameraShakeAction.h"
 #include "VIror/Scene/SceneEvent.h"
-#include "XGame/Util/CameraShakeAction.h"
 #include "common/ExpectNear.h"
 #include "common/SceneFixture.h"
 #include "engine/core/Time.h"

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "VIror/Scene/TilemapUtil.h"
 #include "XGame/Util/ComponentUtil.h"
-#include "XGame/Util/TilemapUtil.h"
 #include "common/EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/tilemap/Grid.h"

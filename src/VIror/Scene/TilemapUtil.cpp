@@ -1,4 +1,4 @@
-#include "XGame/Util/TilemapUtil.h"
+#include "VIror/Scene/TilemapUtil.h"
 
 #include "engine/lua/Class.h"
 #include "engine/tilemap/TileBase.h"
