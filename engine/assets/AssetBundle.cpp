@@ -1,12 +1,12 @@
 #include "engine/assets/AssetBundle.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <optional>
 #include <utility>
 
+#include "engine/assets/AssetBundleCreateRequest.h"
+#include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/AssetFactory.h"
 #include "engine/assets/detail/AssetStore.h"
 #include "engine/core/Debug.h"
@@ -26,6 +26,30 @@ private:
     AssetBundle& m_bundle;
 };
 
+namespace {
+// The loaded bundles, in load order.
+std::vector<std::unique_ptr<AssetBundle>>& Loaded() {
+    static std::vector<std::unique_ptr<AssetBundle>> bundles;
+    return bundles;
+}
+
+AssetBundle* FindLoaded(const std::string& name) {
+    for (auto& b : Loaded())
+        if (b->GetBundleName() == name) return b.get();
+    return nullptr;
+}
+
+// Bundles, orphans and resources go when the engine shuts down, so tests never see each other's.
+// The generation rises first: a read still under way then finishes as null.
+const bool g_shutdownHook = (Engine::AddShutdownHandler([] {
+                                 detail::AssetStore& store = detail::AssetStore::Get();
+                                 ++store.generation;
+                                 while (!Loaded().empty()) Loaded().back()->Unload(true);
+                                 store.Reset();
+                             }),
+                             true);
+}  // namespace
+
 namespace detail {
 
 std::string ReadBundleBytes(const std::string& path) {
@@ -43,14 +67,13 @@ std::string ReadBundleBytes(const std::string& path) {
 }
 
 AssetBundle* AdoptBundle(BundleFile file, const std::string& nameForErrors) {
-    AssetStore& store = AssetStore::Get();
-    if (store.FindBundle(file.GetBundleName())) {
+    if (FindLoaded(file.GetBundleName())) {
         Debug::LogError("bundle '" + file.GetBundleName() + "' (" + nameForErrors +
                         "): a bundle of that name is already loaded");
         return nullptr;
     }
-    store.bundles.push_back(std::unique_ptr<AssetBundle>(new AssetBundle(std::move(file))));
-    return store.bundles.back().get();
+    Loaded().push_back(std::unique_ptr<AssetBundle>(new AssetBundle(std::move(file))));
+    return Loaded().back().get();
 }
 
 }  // namespace detail
@@ -59,79 +82,6 @@ AssetBundle::AssetBundle(BundleFile file) : m_file(std::move(file)) { SetName(m_
 
 AssetBundle::~AssetBundle() {
     for (auto& [path, asset] : m_loaded) detail::FreeAsset(std::move(asset));
-}
-
-// The state a bundle read shares between the main thread and the read thread. Whoever claims the
-// read first does it; the other side waits for it (main thread) or drops it (read thread).
-struct AssetBundleCreateRequest::State {
-    std::mutex mutex;
-    std::condition_variable readDone;
-    enum class Phase { Waiting, Reading, Read } phase = Phase::Waiting;
-    bool fromMemory = false;
-    std::string path, bytes, name;
-    int generation = detail::AssetStore::Get().generation;  // made on the main thread
-    std::optional<BundleFile> file;
-    std::string error;
-
-    // Answers false, doing nothing, when the read was claimed already.
-    bool ClaimAndRead() {
-        {
-            std::lock_guard lock(mutex);
-            if (phase != Phase::Waiting) return false;
-            phase = Phase::Reading;
-        }
-        std::optional<BundleFile> result;
-        std::string fault;
-        try {
-            result = BundleFile::Parse(fromMemory ? std::move(bytes) : detail::ReadBundleBytes(path), name);
-        } catch (const std::exception& e) {
-            fault = e.what();
-        }
-        {
-            std::lock_guard lock(mutex);
-            file = std::move(result);
-            error = std::move(fault);
-            phase = Phase::Read;
-        }
-        readDone.notify_all();
-        return true;
-    }
-    // Main thread: the read is finished when this returns.
-    void EnsureRead() {
-        if (ClaimAndRead()) return;
-        std::unique_lock lock(mutex);
-        readDone.wait(lock, [&] { return phase == Phase::Read; });
-    }
-    bool IsRead() {
-        std::lock_guard lock(mutex);
-        return phase == Phase::Read;
-    }
-};
-
-AssetBundleCreateRequest::AssetBundleCreateRequest(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-AssetBundleCreateRequest::~AssetBundleCreateRequest() = default;
-
-AssetBundle* AssetBundleCreateRequest::GetAssetBundle() {
-    Complete();
-    return m_bundle.Get();
-}
-
-float AssetBundleCreateRequest::GetProgress() const {
-    if (IsDone()) return 1.0f;
-    return m_state->IsRead() ? 0.9f : 0.0f;
-}
-
-void AssetBundleCreateRequest::Complete() {
-    if (IsDone()) return;
-    m_state->EnsureRead();
-    // A read started before an engine shutdown loads nothing into the run after it.
-    const bool stale = m_state->generation != detail::AssetStore::Get().generation;
-    if (!stale && m_state->file)
-        m_bundle = detail::AdoptBundle(std::move(*m_state->file), m_state->name);
-    else if (!stale)
-        Debug::LogError(m_state->error);
-    m_state->file.reset();
-    Finish();
 }
 
 AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
@@ -152,36 +102,18 @@ AssetBundle* AssetBundle::LoadFromMemory(std::string bytes, const std::string& n
     }
 }
 
-namespace {
-std::shared_ptr<AssetBundleCreateRequest> StartRead(std::shared_ptr<AssetBundleCreateRequest::State> state) {
-    auto request = std::make_shared<AssetBundleCreateRequest>(state);
-    detail::RunOnReadThread([state, request] {
-        if (!state->ClaimAndRead()) return;  // the main thread took it over
-        Engine::Post([request] { request->Complete(); });
-    });
-    return request;
-}
-}  // namespace
-
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
-    auto state = std::make_shared<AssetBundleCreateRequest::State>();
-    state->path = path;
-    state->name = path;
-    return StartRead(std::move(state));
+    return AssetBundleCreateRequest::ReadFile(path);
 }
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::string bytes,
                                                                            const std::string& nameForErrors) {
-    auto state = std::make_shared<AssetBundleCreateRequest::State>();
-    state->fromMemory = true;
-    state->bytes = std::move(bytes);
-    state->name = nameForErrors;
-    return StartRead(std::move(state));
+    return AssetBundleCreateRequest::ReadMemory(std::move(bytes), nameForErrors);
 }
 
 std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() {
     std::vector<AssetBundle*> out;
-    for (auto& b : detail::AssetStore::Get().bundles) out.push_back(b.get());
+    for (auto& b : Loaded()) out.push_back(b.get());
     return out;
 }
 
@@ -236,6 +168,18 @@ Asset* AssetBundle::LoadCached(const std::string& assetPath, AssetType type) {
     return raw;
 }
 
+bool AssetBundle::ForgetLoadedAsset(const Asset* asset) {
+    for (auto& b : Loaded())
+        if (b->ForgetAsset(asset)) return true;
+    return false;
+}
+
+int AssetBundle::ForgetAllDestroyedAssets() {
+    int freed = 0;
+    for (auto& b : Loaded()) freed += b->ForgetDestroyedAssets();
+    return freed;
+}
+
 bool AssetBundle::ForgetAsset(const Asset* asset) {
     for (auto it = m_loaded.begin(); it != m_loaded.end(); ++it)
         if (it->second.get() == asset) {
@@ -271,9 +215,12 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+    auto& loaded = Loaded();
+    auto it = std::find_if(loaded.begin(), loaded.end(), [&](auto& b) { return b.get() == this; });
+    if (it == loaded.end()) return;  // not a registered bundle (already unloaded)
+    std::unique_ptr<AssetBundle> self = std::move(*it);
+    loaded.erase(it);
     detail::AssetStore& store = detail::AssetStore::Get();
-    std::unique_ptr<AssetBundle> self = store.TakeBundle(this);
-    if (!self) return;  // not a registered bundle (already unloaded)
     for (auto& [path, asset] : m_loaded) {
         if (!asset) continue;
         if (!unloadAllLoadedObjects && !asset->IsDestroyed())

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
-#include "engine/assets/AsyncOperation.h"
 #include "engine/assets/BundleFile.h"
 
 namespace engine {
 
 class AssetBundle;
+class AssetBundleCreateRequest;
+class AssetBundleRequest;
 namespace detail {
-struct AssetStore;
 AssetBundle* AdoptBundle(BundleFile file, const std::string& nameForErrors);
 }
 
@@ -66,12 +66,15 @@ private:
     explicit AssetBundle(BundleFile file);
     friend AssetBundle* detail::AdoptBundle(BundleFile file, const std::string& nameForErrors);
     friend class BundleLoadContext;
-    friend struct detail::AssetStore;
+    friend class Resources;
     Asset* LoadCached(const std::string& assetPath, AssetType type);
     // Destroys and frees one loaded asset of this bundle; false when it is not one.
     bool ForgetAsset(const Asset* asset);
     // Frees loaded assets destroyed by someone else; answers how many.
     int ForgetDestroyedAssets();
+    // The two above over every loaded bundle.
+    static bool ForgetLoadedAsset(const Asset* asset);
+    static int ForgetAllDestroyedAssets();
 
     BundleFile m_file;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> m_loaded;

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/AssetFactory.h"
 #include "engine/assets/SafePath.h"
 #include "engine/assets/detail/AssetStore.h"
@@ -118,10 +120,13 @@ std::shared_ptr<AssetBundleRequest> Resources::LoadAsync(const std::string& path
     return request;
 }
 
-void Resources::UnloadAsset(Asset* asset) { detail::AssetStore::Get().UnloadAsset(asset); }
+void Resources::UnloadAsset(Asset* asset) {
+    if (!detail::AssetStore::Get().UnloadAsset(asset)) AssetBundle::ForgetLoadedAsset(asset);
+}
 
 std::shared_ptr<AsyncOperation> Resources::UnloadUnusedAssets() {
     detail::AssetStore::Get().Sweep();
+    AssetBundle::ForgetAllDestroyedAssets();
     return AsyncOperation::MakeDone();
 }
 

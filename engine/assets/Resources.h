@@ -4,6 +4,7 @@
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/AsyncOperation.h"
+#include "engine/assets/Fwd.h"
 
 namespace engine {
 

@@ -148,7 +148,6 @@ void VideoPlayer::RaiseError(const std::string& message) {
 ENGINE_REGISTER(VideoPlayer) {
     using V = VideoPlayer;
     lua::Enum<VideoSource>("engine.VideoSource").Value("VideoClip", VideoSource::VideoClip).Value("Url", VideoSource::Url);
-    lua::Class<VideoClip>("engine.VideoClip").Base<Object>().Property("length", &VideoClip::GetLength);
     lua::Class<V>("engine.VideoPlayer").Base<Behaviour>()
         .Property("source", &V::GetSource, &V::SetSource)
         .Property("clip", &V::GetClip, &V::SetClip)

@@ -10,20 +10,10 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/audio/VideoClip.h"
 #include "engine/base/Object.h"
 
 namespace engine {
-
-// A video made by code or data: its name and length in seconds.
-class VideoClip : public Object {
-public:
-    VideoClip(std::string name, double length) : m_length(length < 0 ? 0 : length) { SetName(std::move(name)); }
-    const char* GetTypeName() const override { return "VideoClip"; }
-    double GetLength() const { return m_length; }
-
-private:
-    double m_length;
-};
 
 enum class VideoSource { VideoClip = 0, Url = 1 };
 

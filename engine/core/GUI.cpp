@@ -24,13 +24,6 @@ void Record(GUICommand::Kind kind, const std::string& text, const Rect& rect, co
     p.current.push_back({kind, text, rect, style ? style->name : std::string(), scroll, p.depth});
     if (kind == GUICommand::Kind::BeginScrollView) ++p.depth;
 }
-
-Rect NextLine(float width, float height) {
-    float& y = P().cursor.back();
-    Rect r{0, y, width, height};
-    y += height;
-    return r;
-}
 }  // namespace
 
 void GUI::Label(const Rect& position, const std::string& text, const GUIStyle* style) {
@@ -50,6 +43,13 @@ void GUI::EndScrollView() {
     Record(GUICommand::Kind::EndScrollView, {}, {}, nullptr);
 }
 
+Rect GUI::NextLine(float width, float height) {
+    float& y = P().cursor.back();
+    Rect r{0, y, width, height};
+    y += height;
+    return r;
+}
+
 const std::vector<GUICommand>& GUI::GetLastPass() { return P().last; }
 void GUI::BeginPass() {
     auto& p = P();
@@ -62,12 +62,5 @@ void GUI::EndPass() {
     p.last.swap(p.current);
     p.current.clear();
 }
-
-void GUILayout::Label(const std::string& text, const GUIStyle* style) { GUI::Label(NextLine(0, GUI::LineHeight), text, style); }
-void GUILayout::Box(const std::string& text, const GUIStyle* style) { GUI::Box(NextLine(0, GUI::LineHeight), text, style); }
-Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, float width, float height) {
-    return GUI::BeginScrollView(NextLine(width, height), scrollPosition);
-}
-void GUILayout::EndScrollView() { GUI::EndScrollView(); }
 
 }  // namespace engine

@@ -6,27 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Color.h"
+#include "engine/core/GUICommand.h"
+#include "engine/core/GUIStyle.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
-
-struct GUIStyle {
-    std::string name;
-    int fontSize = 0;  // 0: the default size
-    Color textColor{1, 1, 1, 1};
-};
-
-struct GUICommand {
-    enum class Kind { Label, Box, BeginScrollView, EndScrollView };
-    Kind kind;
-    std::string text;
-    Rect rect;            // where the control sits (scroll views: the visible area)
-    std::string style;    // the style's name, empty for the default
-    Vector2 scroll{};     // scroll views: the offset they answered
-    int depth = 0;        // how many scroll views enclose the control
-};
 
 class GUI {
 public:
@@ -43,15 +28,11 @@ public:
     // Frame-loop side.
     static void BeginPass();
     static void EndPass();
-};
 
-// Controls placed one below the other, LineHeight each, inside the current scroll view.
-class GUILayout {
-public:
-    static void Label(const std::string& text, const GUIStyle* style = nullptr);
-    static void Box(const std::string& text, const GUIStyle* style = nullptr);
-    static Vector2 BeginScrollView(Vector2 scrollPosition, float width, float height);
-    static void EndScrollView();
+private:
+    friend class GUILayout;
+    // The next layout line of the given size in the current scroll view; moves the layout down.
+    static Rect NextLine(float width, float height);
 };
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Transform.h"
 
 namespace engine {

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "engine/base/Error.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 

@@ -19,10 +19,11 @@
 //                                            release in the frame after
 // On a mouse device, press, move and release drive the primary button and the pointer; the
 // finger number is ignored.
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/input/Input.h"
+#include "engine/input/InputSource.h"
 
 namespace engine {
 

@@ -328,10 +328,4 @@ void WebRequest::Dispose() {
     m_state = std::move(aborted);
 }
 
-ENGINE_REGISTER(DownloadHandler) {
-    lua::Class<DownloadHandler>("engine.DownloadHandler")
-        .Property("data", [](const DownloadHandler* d) { return d->GetData(); })
-        .Property("text", [](const DownloadHandler* d) { return d->GetText(); });
-}
-
 }  // namespace engine

@@ -6,24 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/net/DownloadHandler.h"
+
 namespace engine {
 
 namespace detail {
 struct WebRequestState;
 }
-
-// The received data of a web request: the body as bytes (a std::string holds any byte) and as text.
-class DownloadHandler {
-public:
-    const std::string& GetData() const { return m_data; }
-    const std::string& GetText() const { return m_data; }
-    size_t GetSize() const { return m_data.size(); }
-
-private:
-    friend struct detail::WebRequestState;
-    friend class WebRequest;
-    std::string m_data;
-};
 
 // One HTTP(S) or file request that runs by itself on the engine's web-request thread while the
 // caller's thread goes on; the caller polls IsDone and then reads the outcome. Redirects are

@@ -1,11 +1,9 @@
 #pragma once
+#include "engine/core/Fwd.h"
 #include "engine/math/Geometry.h"
+#include "engine/scene/Fwd.h"
 
 namespace engine {
-
-class GameObject;
-class Template;
-class Transform;
 
 // Makes a live copy of a template (or of a live object tree). The copy is named after the original
 // with "(Clone)" appended. Under a parent, the original's placement is local to the parent, or, with

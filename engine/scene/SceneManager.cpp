@@ -10,7 +10,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/lua/Register.h"
-#include "engine/scene/SceneAsset.h"
+#include "engine/scene/DocumentAsset.h"
+#include "engine/scene/DocumentAsset.h"
 
 namespace engine {
 

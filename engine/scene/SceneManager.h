@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-namespace engine {
+#include "engine/assets/Fwd.h"
+#include "engine/core/Fwd.h"
+#include "engine/scene/Fwd.h"
 
-class AsyncOperation;
-class Scene;
-class SceneAsset;
+namespace engine {
 
 enum class LoadSceneMode { Single = 0, Additive = 1 };
 

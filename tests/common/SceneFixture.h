@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "VIror/Core/Event/EventContext.h"
+#include "VIror/Core/GameContext.h"
 #include "VIror/Scene/SceneCamera.h"
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/SceneInputEvent.h"
 #include "VIror/Scene/TilemapScene.h"
-#include "XGame/GameContext.h"
 #include "common/EngineFixture.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Engine.h"

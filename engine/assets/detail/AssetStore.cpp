@@ -5,14 +5,9 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/core/Engine.h"
-
 namespace engine::detail {
 
 namespace {
-// Bundles, orphans and resources go when the engine shuts down, so tests never see each other's.
-const bool g_shutdownHook = (Engine::AddShutdownHandler([] { AssetStore::Get().Reset(); }), true);
-
 // One thread reads bundle files, in submission order. It is never joined: it may be blocked on a
 // slow disk when the process ends, and every job holds shared state only.
 class ReadThread {
@@ -60,22 +55,6 @@ AssetStore& AssetStore::Get() {
     return store;
 }
 
-AssetBundle* AssetStore::FindBundle(const std::string& name) const {
-    for (auto& b : bundles)
-        if (b->GetBundleName() == name) return b.get();
-    return nullptr;
-}
-
-std::unique_ptr<AssetBundle> AssetStore::TakeBundle(const AssetBundle* bundle) {
-    for (auto it = bundles.begin(); it != bundles.end(); ++it)
-        if (it->get() == bundle) {
-            std::unique_ptr<AssetBundle> out = std::move(*it);
-            bundles.erase(it);
-            return out;
-        }
-    return nullptr;
-}
-
 bool AssetStore::UnloadAsset(const Asset* asset) {
     if (!asset) return false;
     for (auto it = orphans.begin(); it != orphans.end(); ++it)
@@ -90,8 +69,6 @@ bool AssetStore::UnloadAsset(const Asset* asset) {
             resources.erase(it);
             return true;
         }
-    for (auto& b : bundles)
-        if (b->ForgetAsset(asset)) return true;
     return false;
 }
 
@@ -116,13 +93,11 @@ int AssetStore::Sweep() {
             ++it;
         }
     }
-    for (auto& b : bundles) freed += b->ForgetDestroyedAssets();
     return freed;
 }
 
 void AssetStore::Reset() {
     ++generation;
-    while (!bundles.empty()) bundles.back()->Unload(true);
     for (auto& a : orphans) FreeAsset(std::move(a));
     orphans.clear();
     for (auto& [key, a] : resources) FreeAsset(std::move(a));

@@ -3,9 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace engine {
-class Scene;
-}
+#include "engine/core/Fwd.h"
 
 namespace VIror {
 

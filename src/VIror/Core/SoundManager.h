@@ -5,6 +5,7 @@
 
 #include "VIror/Base/SingletonMonoBehavior.h"
 #include "VIror/Core/AssetManager/AssetObject.h"
+#include "VIror/Core/AssetManager/AssetObjectRef.h"
 #include "engine/audio/AudioSource.h"
 
 namespace VIror {

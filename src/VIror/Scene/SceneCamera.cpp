@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VIror/Scene/CameraShakeAction.h"
 #include "VIror/Scene/SceneContext.h"
-#include "XGame/Util/CameraShakeAction.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/lua/Register.h"

@@ -10,11 +10,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Geometry.h"
-
-namespace engine {
-class Camera;
-class Collider2D;
-}  // namespace engine
+#include "engine/physics2d/Fwd.h"
+#include "engine/render/Fwd.h"
 
 namespace VIror {
 

@@ -1,7 +1,7 @@
 #include "VIror/Scene/SceneContext.h"
 
+#include "VIror/Core/GameContext.h"
 #include "VIror/Scene/TilemapScene.h"
-#include "XGame/GameContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/lua/Register.h"
 #include "engine/lua/LuaRef.h"

@@ -6,10 +6,7 @@
 #include "VIror/Scene/SceneCallback.h"
 #include "engine/base/Object.h"
 #include "engine/math/Vector.h"
-
-namespace engine {
-class Camera;
-}
+#include "engine/render/Fwd.h"
 
 namespace VIror {
 

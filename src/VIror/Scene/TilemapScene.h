@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Fwd.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Geometry.h"
-
-namespace engine {
-class Grid;
-class TextAsset;
-class TileBase;
-class Tilemap;
-class TilemapRenderer;
-}  // namespace engine
+#include "engine/tilemap/Fwd.h"
 
 namespace VIror {
 

@@ -1,5 +1,6 @@
 #include "XGame/Debug/MsgConsole.h"
 
+#include "engine/core/GUILayout.h"
 #include "engine/lua/Register.h"
 
 void MsgConsole::Awake() {

@@ -6,7 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
-#include "engine/core/GUI.h"
+#include "engine/core/GUIStyle.h"
 #include "engine/math/Vector.h"
 
 class MsgConsole : public engine::Behaviour {

@@ -4,6 +4,7 @@
 
 #include "XGame/Sdk/SdkStub_Base.h"
 #include "engine/base/Object.h"
+#include "engine/java/AndroidJavaClass.h"
 #include "engine/java/JavaBridge.h"
 
 namespace VIror {

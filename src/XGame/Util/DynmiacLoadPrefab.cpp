@@ -3,7 +3,7 @@
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "engine/lua/Register.h"
 #include "engine/scene/Instantiate.h"
-#include "engine/scene/SceneAsset.h"
+#include "engine/scene/DocumentAsset.h"
 
 namespace VIror {
 

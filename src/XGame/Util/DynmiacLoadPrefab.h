@@ -3,13 +3,11 @@
 #include <string>
 
 #include "VIror/Core/AssetManager/AssetObject.h"
+#include "VIror/Core/AssetManager/AssetObjectRef.h"
 #include "VIror/Core/AssetManager/AssetsLoadCallback.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-
-namespace engine {
-class Template;
-}
+#include "engine/scene/Fwd.h"
 
 namespace VIror {
 

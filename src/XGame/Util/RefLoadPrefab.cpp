@@ -2,7 +2,7 @@
 
 #include "engine/lua/Register.h"
 #include "engine/scene/Instantiate.h"
-#include "engine/scene/SceneAsset.h"
+#include "engine/scene/DocumentAsset.h"
 
 namespace VIror {
 

@@ -1,10 +1,7 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-
-namespace engine {
-class Template;
-}
+#include "engine/scene/Fwd.h"
 
 namespace VIror {
 

@@ -7,6 +7,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/core/Debug.h"
 #include "engine/base/Error.h"
+#include "engine/core/LogCapture.h"
 
 using Manifest = engine::AssetBundleManifest;
 using Strings = std::vector<std::string>;

@@ -5,12 +5,15 @@
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleCreateRequest.h"
+#include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/AssetFactory.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/base/Error.h"
+#include "engine/core/LogCapture.h"
 
 using engine::Asset;
 using engine::AssetType;

@@ -4,10 +4,12 @@
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 
 using engine::Asset;
 using engine::AssetType;

@@ -4,6 +4,7 @@
 
 #include "common/EngineFixture.h"
 #include "engine/core/Application.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Scene.h"
 
 using engine::Behaviour, engine::Object, engine::Ref, engine::LogCapture, engine::LogType, engine::Vector3,

@@ -3,7 +3,11 @@
 #include "common/EngineFixture.h"
 #include "common/ExpectNear.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/EdgeCollider2D.h"
+#include "engine/physics2d/PolygonCollider2D.h"
 
 using engine::Vector2;
 

@@ -4,6 +4,7 @@
 #include "common/EngineFixture.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 #include "engine/render/Sprite.h"
 #include "engine/tilemap/RuleTile.h"
 #include "engine/tilemap/Tile.h"

@@ -6,21 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "VIror/Base/Log/XDebug.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "VIror/Core/AssetManager/AssetPath.h"
 #include "VIror/Core/AssetManager/Provider/AssetProviderBase.h"
+#include "VIror/Core/GameContext.h"
 #include "VIror/Lua/LuaEngine.h"
 #include "XGame/GameAssetBundleProvider.h"
-#include "XGame/GameContext.h"
 #include "XGame/Main.h"
-#include "VIror/Base/Log/XDebug.h"
-#include "engine/core/Scene.h"
 #include "common/BundleWriter.h"
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 
 namespace {

@@ -5,13 +5,14 @@
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Core/AssetManager/AssetHttpRequestId.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
+#include "VIror/Core/AssetManager/ResManifestFile.h"
 #include "VIror/Core/Network/HttpClient.h"
 #include "VIror/Core/Network/NetworkManager.h"
-#include "engine/core/Application.h"
-#include "VIror/Core/AssetManager/ResManifestFile.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleCreateRequest.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 
 namespace VIror {

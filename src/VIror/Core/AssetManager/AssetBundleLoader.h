@@ -7,12 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/assets/Fwd.h"
 #include "engine/base/Object.h"
-
-namespace engine {
-class AssetBundle;
-class AssetBundleCreateRequest;
-}  // namespace engine
 
 namespace VIror {
 

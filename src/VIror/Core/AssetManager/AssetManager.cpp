@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "VIror/Base/FileUtil.h"
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Core/AssetManager/AssetPath.h"
 #include "VIror/Core/AssetManager/Provider/AssetProviderBase.h"
-#include "VIror/Base/FileUtil.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

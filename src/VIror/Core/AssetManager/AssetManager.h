@@ -7,6 +7,7 @@
 
 #include "VIror/Base/Singleton.h"
 #include "VIror/Core/AssetManager/AssetObject.h"
+#include "VIror/Core/AssetManager/AssetObjectRef.h"
 #include "VIror/Core/AssetManager/AssetsLoadCallback.h"
 #include "engine/assets/Asset.h"
 #include "engine/core/Behaviour.h"

@@ -9,10 +9,7 @@
 #include <utility>
 
 #include "VIror/Base/Delegate.h"
-
-namespace engine {
-class AsyncOperation;
-}
+#include "engine/assets/Fwd.h"
 
 namespace VIror {
 

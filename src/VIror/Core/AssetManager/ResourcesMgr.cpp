@@ -1,5 +1,6 @@
 #include "VIror/Core/AssetManager/ResourcesMgr.h"
 
+#include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"

@@ -4,12 +4,8 @@
 #include <unordered_set>
 
 #include "VIror/Base/Singleton.h"
-
-namespace engine {
-class Asset;
-class AssetBundleRequest;
-class Object;
-}  // namespace engine
+#include "engine/assets/Fwd.h"
+#include "engine/core/Fwd.h"
 
 namespace VIror {
 

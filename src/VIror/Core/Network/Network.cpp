@@ -8,6 +8,7 @@
 
 #include "VIror/Base/Pool/ObjectPool.h"
 #include "engine/core/Debug.h"
+#include "engine/lua/Register.h"
 #include "engine/net/TcpResolver.h"
 #include "engine/net/TcpTransport.h"
 #include "engine/lua/Register.h"

@@ -18,11 +18,7 @@
 #include "VIror/Core/Event/EventManager.h"
 #include "VIror/Core/Network/NetworkEventObject.h"
 #include "VIror/Core/Network/NetworkStateObject.h"
-
-namespace engine {
-class TcpResolver;
-class TcpTransport;
-}  // namespace engine
+#include "engine/net/Fwd.h"
 
 namespace VIror {
 

@@ -1,9 +1,6 @@
 #pragma once
+#include "engine/core/Fwd.h"
 #include "engine/math/Vector.h"
-
-namespace engine {
-class GameObject;
-}
 
 namespace VIror {
 

@@ -9,10 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Color.h"
 #include "engine/math/Geometry.h"
-
-namespace engine {
-class Grid;
-}
+#include "engine/tilemap/Fwd.h"
 
 namespace VIror {
 

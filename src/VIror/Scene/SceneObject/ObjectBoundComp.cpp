@@ -3,8 +3,8 @@
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/SceneTouchMask.h"
 #include "VIror/Scene/TilemapScene.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/lua/Register.h"
+#include "engine/physics2d/Collider2D.h"
 
 namespace VIror {
 

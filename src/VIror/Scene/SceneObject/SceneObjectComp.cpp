@@ -3,8 +3,9 @@
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/TilemapScene.h"
 #include "engine/core/Application.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/lua/Register.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/EdgeCollider2D.h"
 
 namespace VIror {
 

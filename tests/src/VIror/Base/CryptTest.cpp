@@ -5,6 +5,7 @@
 #include "common/TempDir.h"
 #include "engine/core/Debug.h"
 #include "engine/base/Error.h"
+#include "engine/core/LogCapture.h"
 
 using VIror::Crypt;
 using Bytes = std::vector<uint8_t>;

@@ -6,6 +6,7 @@
 
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
+#include "engine/core/LogCapture.h"
 
 namespace fs = std::filesystem;
 using engine::LogCapture;

@@ -10,6 +10,7 @@
 
 #include "common/EngineFixture.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 

@@ -8,6 +8,7 @@
 
 #include "common/EngineFixture.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Scene.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 
 class LuaHostTest : public testing_support::EngineTest {
 protected:

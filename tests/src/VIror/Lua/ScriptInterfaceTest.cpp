@@ -5,8 +5,8 @@
 #include "LuaFixture.h"
 #include "VIror/Base/Loom.h"
 #include "VIror/Core/Event/EventManager.h"
+#include "VIror/Core/GameContext.h"
 #include "VIror/Scene/SceneContext.h"
-#include "XGame/GameContext.h"
 #include "engine/lua/Registry.h"
 
 class ScriptInterface : public LuaHostTest {

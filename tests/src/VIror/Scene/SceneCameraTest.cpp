@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "VIror/Scene/CameraShakeAction.h"
 #include "VIror/Scene/SceneEvent.h"
-#include "XGame/Util/CameraShakeAction.h"
 #include "common/ExpectNear.h"
 #include "common/SceneFixture.h"
 #include "engine/core/Time.h"
-#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/BoxCollider2D.h"
 
 using engine::Vector2;
 using engine::Vector3;

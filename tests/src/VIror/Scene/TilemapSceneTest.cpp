@@ -16,6 +16,7 @@
 #include "common/ExpectNear.h"
 #include "common/SceneFixture.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/scene/SceneDocument.h"
 #include "engine/tilemap/Tile.h"

@@ -4,8 +4,8 @@
 
 #include "XGame/Debug/LuaCmd.h"
 #include "common/EngineFixture.h"
-#include "engine/core/GUI.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GUI.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 

@@ -11,7 +11,9 @@
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Scene.h"
+#include "engine/java/AndroidJavaClass.h"
 #include "engine/java/JavaBridge.h"
 #include "engine/lua/LuaEnv.h"
 

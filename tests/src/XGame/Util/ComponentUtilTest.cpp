@@ -1,10 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "VIror/Scene/TilemapUtil.h"
 #include "XGame/Util/ComponentUtil.h"
-#include "XGame/Util/TilemapUtil.h"
 #include "common/EngineFixture.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/Tile.h"
 #include "engine/tilemap/Tilemap.h"

@@ -8,7 +8,7 @@
 #include "common/MemoryProvider.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/SceneAsset.h"
+#include "engine/scene/DocumentAsset.h"
 #include "engine/scene/SceneDocument.h"
 
 using testing_support::MemoryProvider;

@@ -1,6 +1,7 @@
 #include "VIror/Core/AssetManager/Provider/AssetBundleProvider.h"
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleRequest.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Scene.h"
 

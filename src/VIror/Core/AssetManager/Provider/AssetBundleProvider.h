@@ -5,10 +5,7 @@
 
 #include "VIror/Core/AssetManager/AssetBundleLoader.h"
 #include "VIror/Core/AssetManager/Provider/AssetProviderBase.h"
-
-namespace engine {
-class AssetBundleRequest;
-}
+#include "engine/assets/Fwd.h"
 
 namespace VIror {
 

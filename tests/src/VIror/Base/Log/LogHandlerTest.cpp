@@ -6,6 +6,7 @@
 
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
+#include "engine/core/LogCapture.h"
 
 class LogHandler : public testing_support::EngineTest {
 protected:

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "common/EngineFixture.h"
+#include "engine/core/LogCapture.h"
 
 using engine::LogCapture, engine::LogType, VIror::FormatArg, VIror::FormatComposite, VIror::FormatError;
 

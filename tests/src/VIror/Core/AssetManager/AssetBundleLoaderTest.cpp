@@ -6,6 +6,7 @@
 #include "VIror/Core/AssetManager/AssetPath.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 
 using engine::LogCapture;
 using testing::ElementsAre;

@@ -7,6 +7,7 @@
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Time.h"
 
 using engine::LogCapture;

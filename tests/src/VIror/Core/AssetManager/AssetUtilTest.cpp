@@ -6,10 +6,12 @@
 #include "VIror/Base/Stream/MemoryStream.h"
 #include "VIror/Core/AssetManager/AssetPath.h"
 #include "VIror/Core/AssetManager/ResourcesMgr.h"
+#include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 
 using engine::LogCapture;
 using Util = VIror::AssetUtil;

@@ -17,6 +17,7 @@
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/net/HttpCall.h"
 

@@ -6,6 +6,7 @@
 #include "common/EngineFixture.h"
 #include "common/LoopbackServer.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
 
 using testing_support::FakeTcpResolver, testing_support::FakeTcpSocket, testing_support::FakeTcpTransport;
 

@@ -7,6 +7,7 @@
 #include "FakeTcp.h"
 #include "common/LoopbackServer.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 
 using testing_support::FakeTcpResolver, testing_support::FakeTcpSocket, testing_support::FakeTcpTransport;
 using Bytes = std::vector<uint8_t>;

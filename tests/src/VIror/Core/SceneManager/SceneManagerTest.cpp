@@ -9,6 +9,7 @@
 #include "common/TempDir.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneManager.h"
 

@@ -6,6 +6,7 @@
 #include "common/EngineFixture.h"
 #include "common/MemoryProvider.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogCapture.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UIConfig.h"
 

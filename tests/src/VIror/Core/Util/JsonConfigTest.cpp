@@ -7,6 +7,7 @@
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
 #include "engine/base/Error.h"
+#include "engine/core/LogCapture.h"
 #include "engine/lua/LuaEnv.h"
 
 using testing_support::TempDir;

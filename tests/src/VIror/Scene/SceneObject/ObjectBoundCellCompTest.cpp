@@ -5,7 +5,7 @@
 #include "VIror/Scene/SceneTouchMask.h"
 #include "common/ExpectNear.h"
 #include "common/SceneFixture.h"
-#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/BoxCollider2D.h"
 
 using engine::BoundsInt;
 using engine::Vector3Int;

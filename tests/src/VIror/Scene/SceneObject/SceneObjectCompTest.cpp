@@ -5,7 +5,7 @@
 #include "common/ExpectNear.h"
 #include "common/SceneFixture.h"
 #include "engine/core/Application.h"
-#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/EdgeCollider2D.h"
 
 using engine::Vector3;
 using engine::Vector3Int;

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "../BundleSet.h"
+#include "engine/assets/AsyncOperation.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Scene.h"
 #include "tools/lib/BundleBuilder.h"
 #include "tools/lib/BundleMap.h"

@@ -1,4 +1,4 @@
-#include "XGame/Util/TilemapUtil.h"
+#include "VIror/Scene/TilemapUtil.h"
 
 #include "engine/lua/Register.h"
 #include "engine/tilemap/TileBase.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "XGame/Util/CameraShakeAction.h"
+#include "VIror/Scene/CameraShakeAction.h"
 #include "common/EngineFixture.h"
 #include "common/ExpectNear.h"
 #include "engine/core/GameObject.h"

@@ -2,15 +2,10 @@
 // Game-wide values shared by the host code and the scripts. Everything is static and lives for
 // the whole run; scene loads do not reset it. Engine objects and assets are held weakly and read
 // as null once destroyed. Main thread.
+#include "engine/core/Fwd.h"
 #include "engine/base/Object.h"
-
-namespace engine {
-class Camera;
-class GameObject;
-class Material;
-class Shader;
-class TileBase;
-}  // namespace engine
+#include "engine/render/Fwd.h"
+#include "engine/tilemap/Fwd.h"
 
 namespace VIror {
 

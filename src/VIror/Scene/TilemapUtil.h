@@ -2,11 +2,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
-
-namespace engine {
-class Tilemap;
-class TileBase;
-}  // namespace engine
+#include "engine/tilemap/Fwd.h"
 
 namespace VIror {
 

@@ -1,4 +1,4 @@
-#include "XGame/GameContext.h"
+#include "VIror/Core/GameContext.h"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-#include "XGame/Util/CameraShakeAction.h"
+#include "VIror/Scene/CameraShakeAction.h"
 
 #include <cmath>
 

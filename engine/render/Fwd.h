@@ -1,0 +1,14 @@
+#pragma once
+// Forward declarations of the public classes of engine/render (rendering), for headers
+// that only name them. Include the class's own header to use one.
+
+namespace engine {
+
+class Camera;
+class Material;
+class Screen;
+class Shader;
+class SortingLayer;
+class Sprite;
+
+}  // namespace engine
