@@ -13,6 +13,13 @@ if(VI_SANITIZE)
                          -fno-omit-frame-pointer)
   target_link_options(vi_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VI_TSAN)
+  target_compile_options(vi_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vi_options INTERFACE -fsanitize=thread)
+endif()
+if(VI_FUZZ)  # coverage for libFuzzer in every object; the fuzz targets link libFuzzer itself
+  target_compile_options(vi_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 target_link_libraries(vi_options INTERFACE Threads::Threads)
 
 # Every .cpp below DIR (recursively) becomes part of OBJECT library NAME. OBJECT libraries keep the

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 
 namespace engine {
 
@@ -16,8 +17,7 @@ AssetBundleManifest::AssetBundleManifest(std::string assetPath, std::vector<Bund
 std::unique_ptr<AssetBundleManifest> AssetBundleManifest::Parse(const std::string& assetPath,
                                                                 const std::string& text) {
     auto fail = [&](const std::string& fault) { return Error("manifest '" + assetPath + "': " + fault); };
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) throw fail("not valid JSON");
+    const nlohmann::json doc = ParseJson(text, "manifest '" + assetPath + "'");
     if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array())
         throw fail("expected an object with a \"bundles\" array");
     std::vector<BundleInfo> bundles;

@@ -18,7 +18,10 @@
 //                                            apart, spread evenly to d1 over <frames> frames, then
 //                                            release in the frame after
 // On a mouse device, press, move and release drive the primary button and the pointer; the
-// finger number is ignored.
+// finger number is ignored. Frames go from 1 to 2147483647 (a line's last event included), counts
+// from 1 to 100000, and a script makes at most MaxEvents events in all. Lines keep only what they
+// say: their events are made in the frames they are replayed in.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +41,9 @@ public:
         float amount = 0;
     };
 
+    // The most events one script may make; the line that goes past it is refused.
+    static constexpr int64_t MaxEvents = 1'000'000;
+
     // Throws engine::Error naming the file and line on a bad line or an unreadable file.
     static std::shared_ptr<ScriptedInput> LoadFile(const std::string& path);
     static std::shared_ptr<ScriptedInput> Parse(const std::string& text, const std::string& nameForErrors);
@@ -56,13 +62,36 @@ public:
     void ApplyDevice() const;
 
     // Events not yet replayed.
-    size_t Pending() const { return m_events.size(); }
+    size_t Pending() const { return static_cast<size_t>(m_scriptEvents) + m_queued.size(); }
 
-    // Replays the events of this frame, and any of earlier frames not replayed yet.
+    // Replays the events of this frame, and any of earlier frames not replayed yet, in frame order
+    // (a script's lines first, then queued events in queueing order).
     void Poll(int frame, InputState& state) override;
 
 private:
-    std::vector<Event> m_events;
+    // One line of a script. It has events in every frame from `frame` to Last().
+    struct Line {
+        enum class Verb { Single, Tap, Drag, Pinch } verb = Verb::Single;
+        int order = 0;  // position in the file
+        int frame = 0;
+        int frames = 0;  // drag, pinch: N
+        Event single;    // Single: the one event
+        int finger = 0;
+        Vector2 a, b;  // tap, drag: from, to; pinch: the centre (a)
+        float d0 = 0, d1 = 0;
+        int64_t Last() const;
+        int64_t EventCount() const;
+    };
+    static void Replay(const Event& e, bool mouse, InputState& state);
+    // Replays the events line has in frame; answers how many.
+    static int ReplayLine(const Line& line, int frame, bool mouse, InputState& state);
+
+    std::vector<Line> m_lines;    // by first frame, then file order
+    size_t m_nextLine = 0;        // the first line not started
+    std::vector<size_t> m_active;  // started lines with events left, in file order
+    int m_replayed = 0;            // every script event up to this frame is replayed
+    int64_t m_scriptEvents = 0;    // script events not yet replayed
+    std::vector<Event> m_queued;
     int m_touchDevice = -1;  // from a "device" line: 1 touch, 0 mouse, -1 none
 };
 

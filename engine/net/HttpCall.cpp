@@ -203,6 +203,8 @@ HttpHeadResult HttpHead(const std::string& url, const HttpTimeouts& timeouts) {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
     r.statusLine = head.statusLine;
     r.contentLength = ContentLengthOf(head);
+    if (const std::string* v = head.Find("etag")) r.etag = *v;
+    if (const std::string* v = head.Find("last-modified")) r.lastModified = *v;
     if (detail::IsFileUrl(detail::ToRequestUrl(url))) r.status = 200;
     if (r.contentLength < 0 && (r.status == 200 || detail::IsFileUrl(detail::ToRequestUrl(url)))) {
         curl_off_t length = -1;
@@ -214,7 +216,7 @@ HttpHeadResult HttpHead(const std::string& url, const HttpTimeouts& timeouts) {
 }
 
 HttpStreamResult HttpGetStream(const std::string& url, int64_t from, const HttpStreamHandler& handler,
-                               const HttpTimeouts& timeouts) {
+                               const HttpTimeouts& timeouts, const std::string& ifRange) {
     char errorBuffer[CURL_ERROR_SIZE];
     CURL* easy = ThreadEasy(url, timeouts, errorBuffer);
     StreamContext c;
@@ -232,7 +234,15 @@ HttpStreamResult HttpGetStream(const std::string& url, int64_t from, const HttpS
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &c);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     if (from > 0) curl_easy_setopt(easy, CURLOPT_RANGE, (std::to_string(from) + "-").c_str());
+    // A validator never holds a line break: one that does (a hostile header) is not sent.
+    curl_slist* headers = nullptr;
+    if (from > 0 && !ifRange.empty() && ifRange.find_first_of("\r\n") == std::string::npos) {
+        headers = curl_slist_append(nullptr, ("If-Range: " + ifRange).c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    }
     const CURLcode code = curl_easy_perform(easy);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
     if (code == CURLE_OK) {
         if (c.DeliverHead() && !c.pending.empty()) c.Block(c.pending.data(), c.pending.size());
     } else if (!c.result.stopped) {

@@ -28,6 +28,8 @@ struct HttpHeadResult {
     int64_t contentLength = -1;  // -1: the answer announced no length
     std::string statusLine;      // "HTTP/1.1 404 Not Found"; empty for file URLs
     std::string error;
+    std::string etag;            // the ETag and Last-Modified headers as sent, empty when absent
+    std::string lastModified;
 };
 
 // HEAD of url (or of a local file path, see WebRequest), blocking the calling thread. Any thread.
@@ -64,8 +66,11 @@ struct HttpStreamResult {
 
 // GET of url from byte 'from' to the end ("Range: bytes=from-"; no Range header when from is 0 or
 // less), streaming the body to the handler, blocking the calling thread. Redirects are followed.
+// A non-empty ifRange (an ETag or a Last-Modified date) goes with the range as "If-Range", so a
+// server whose file no longer has that validator answers 200 with the whole file instead of 206.
 // Any thread; one connection per thread is kept alive between calls.
 HttpStreamResult HttpGetStream(const std::string& url, int64_t from, const HttpStreamHandler& handler,
-                               const HttpTimeouts& timeouts = GetDefaultHttpTimeouts());
+                               const HttpTimeouts& timeouts = GetDefaultHttpTimeouts(),
+                               const std::string& ifRange = {});
 
 }  // namespace engine

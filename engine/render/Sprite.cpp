@@ -8,6 +8,7 @@
 
 #include "engine/assets/AssetFactory.h"
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 
 namespace engine {
 
@@ -41,7 +42,7 @@ std::array<float, N> Numbers(const nlohmann::json& j, const char* field, const s
 }
 
 std::unique_ptr<Asset> LoadSprite(const std::string& path, std::string bytes, AssetLoadContext&) {
-    const auto j = nlohmann::json::parse(bytes, nullptr, false);
+    const auto j = ParseJson(bytes, "sprite '" + path + "'");
     if (!j.is_object()) throw Error("sprite '" + path + "': not a JSON object");
     if (!j.contains("rect")) throw Error("sprite '" + path + "': 'rect' is missing");
     const auto r = Numbers<4>(j["rect"], "rect", path);

@@ -1,5 +1,8 @@
 #include "engine/scene/SceneDocument.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -8,6 +11,7 @@
 #include "engine/assets/AssetFactory.h"
 #include "engine/assets/Resources.h"
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/lua/DocumentRefs.h"
@@ -65,6 +69,23 @@ Component* AddDocumentComponent(GameObject& go, const lua::ClassInfo* cls) {
     return go.Attach(std::move(component));
 }
 
+// An int field: a whole number in int range (1 and 1.0 alike); anything else is refused.
+int ReadInt(const json& node, const char* key, int fallback, const std::string& doc) {
+    auto it = node.find(key);
+    if (it == node.end()) return fallback;
+    if (it->is_number_unsigned()) {
+        if (it->get<uint64_t>() <= uint64_t{INT_MAX}) return static_cast<int>(it->get<uint64_t>());
+    } else if (it->is_number_integer()) {
+        const int64_t v = it->get<int64_t>();
+        if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+    } else if (it->is_number_float()) {
+        const double v = it->get<double>();
+        if (v >= INT_MIN && v <= INT_MAX && std::trunc(v) == v) return static_cast<int>(v);  // false for NaN
+    }
+    throw Error("document '" + doc + "': \"" + key + "\" must be an integer from " + std::to_string(INT_MIN) + " to " +
+                std::to_string(INT_MAX) + ", not " + JsonBrief(*it));
+}
+
 json VectorJson(Vector3 v) { return json::array({v.x, v.y, v.z}); }
 
 struct PendingComponent {
@@ -80,18 +101,18 @@ public:
     std::unordered_map<long long, GameObject*> ids;
 
     Object* Resolve(const json& ref) override {
-        if (!ref.is_object()) throw Error("document '" + m_doc + "': bad reference " + ref.dump());
+        if (!ref.is_object()) throw Error("document '" + m_doc + "': bad reference " + JsonBrief(ref));
         if (auto a = ref.find("asset"); a != ref.end() && a->is_string()) return LoadAsset(a->get<std::string>());
         if (auto e = ref.find("external"); e != ref.end() && e->is_number_unsigned() && e->get<size_t>() < m_external.size())
             return m_external[e->get<size_t>()];
         auto r = ref.find("ref");
-        if (r == ref.end() || !r->is_number_integer()) throw Error("document '" + m_doc + "': bad reference " + ref.dump());
+        if (r == ref.end() || !r->is_number_integer()) throw Error("document '" + m_doc + "': bad reference " + JsonBrief(ref));
         auto it = ids.find(r->get<long long>());
         if (it == ids.end()) throw Error("document '" + m_doc + "': reference to unknown object id " + r->dump());
         auto c = ref.find("component");
         if (c == ref.end()) return it->second;
         const lua::ClassInfo* want = c->is_string() ? lua::Registry::Get().FindByPath(c->get<std::string>()) : nullptr;
-        if (!want) throw Error("document '" + m_doc + "': unknown component type in reference " + ref.dump());
+        if (!want) throw Error("document '" + m_doc + "': unknown component type in reference " + JsonBrief(ref));
         for (auto& comp : it->second->GetAllComponents())
             if (const lua::ClassInfo* have = ClassOfObject(comp.get()); have && have->IsA(want)) return comp.get();
         throw Error("document '" + m_doc + "': object " + r->dump() + " has no " + c->get<std::string>());
@@ -115,22 +136,6 @@ private:
 };
 
 void FillObject(GameObject* go, const json& node, bool isRoot, BuildRefs& refs, std::vector<PendingComponent>& pending,
-                const std::string& doc);
-
-GameObject* MakeObject(const json& node, Transform* parent, bool isRoot, BuildRefs& refs,
-                       std::vector<PendingComponent>& pending, const std::string& doc) {
-    if (!node.is_object()) throw Error("document '" + doc + "': an object must be a JSON object");
-    GameObject* go = GameObject::Create(node.value("name", std::string("GameObject")), parent);
-    try {
-        FillObject(go, node, isRoot, refs, pending, doc);
-    } catch (...) {
-        if (isRoot) Object::DestroyImmediate(go);  // children go with their root
-        throw;
-    }
-    return go;
-}
-
-void FillObject(GameObject* go, const json& node, bool isRoot, BuildRefs& refs, std::vector<PendingComponent>& pending,
                 const std::string& doc) {
     // Roots stay inactive until every field is set, so Awake sees a finished object.
     if (isRoot || !node.value("active", true)) go->SetActive(false);
@@ -139,8 +144,11 @@ void FillObject(GameObject* go, const json& node, bool isRoot, BuildRefs& refs, 
         if (!refs.ids.emplace(id->get<long long>(), go).second)
             throw Error("document '" + doc + "': duplicate object id " + id->dump());
     }
-    if (node.contains("tag")) go->SetTag(node["tag"].get<std::string>());
-    if (node.contains("layer")) go->SetLayer(node["layer"].get<int>());
+    if (auto tag = node.find("tag"); tag != node.end()) {
+        if (!tag->is_string()) throw Error("document '" + doc + "': \"tag\" must be a string, not " + JsonBrief(*tag));
+        go->SetTag(tag->get<std::string>());
+    }
+    go->SetLayer(ReadInt(node, "layer", go->GetLayer(), doc));
     Transform* t = go->GetTransform();
     t->SetLocalPosition(ReadVector(node, "position", {}, doc));
     t->SetLocalEulerAngles(ReadVector(node, "rotation", {}, doc));
@@ -161,8 +169,51 @@ void FillObject(GameObject* go, const json& node, bool isRoot, BuildRefs& refs, 
             }
         }
     }
-    if (auto children = node.find("children"); children != node.end())
-        for (const json& child : *children) MakeObject(child, t, false, refs, pending, doc);
+}
+
+// Makes one object of the document and fills it; its children are the caller's.
+GameObject* MakeObject(const json& node, Transform* parent, bool isRoot, BuildRefs& refs,
+                       std::vector<PendingComponent>& pending, const std::string& doc) {
+    if (!node.is_object()) throw Error("document '" + doc + "': an object must be a JSON object");
+    GameObject* go = GameObject::Create(node.value("name", std::string("GameObject")), parent);
+    try {
+        FillObject(go, node, isRoot, refs, pending, doc);
+    } catch (...) {
+        if (isRoot) Object::DestroyImmediate(go);  // a child goes with its root
+        throw;
+    }
+    return go;
+}
+
+// Makes one root and its whole tree, parents before children, siblings in document order. The walk
+// keeps its own stack, so the depth of a document never becomes depth of the native stack.
+GameObject* MakeTree(const json& rootNode, Transform* parent, BuildRefs& refs, std::vector<PendingComponent>& pending,
+                     const std::string& doc) {
+    struct Work {
+        const json* node;
+        Transform* parent;
+    };
+    std::vector<Work> stack;
+    auto queueChildren = [&](const json& node, Transform* t) {
+        auto children = node.find("children");
+        if (children == node.end()) return;
+        if (!children->is_array()) throw Error("document '" + doc + "': \"children\" must be an array");
+        for (auto it = children->rbegin(); it != children->rend(); ++it) stack.push_back({&*it, t});
+    };
+    GameObject* root = MakeObject(rootNode, parent, true, refs, pending, doc);
+    try {
+        queueChildren(rootNode, root->GetTransform());
+        while (!stack.empty()) {
+            const Work w = stack.back();
+            stack.pop_back();
+            GameObject* go = MakeObject(*w.node, w.parent, false, refs, pending, doc);
+            queueChildren(*w.node, go->GetTransform());
+        }
+    } catch (...) {
+        Object::DestroyImmediate(root);  // the children go with it
+        throw;
+    }
+    return root;
 }
 
 // Writes one object tree; ids are given in walk order.
@@ -231,11 +282,7 @@ json WriteTree(GameObject* go, WriteRefs& refs) {
 std::shared_ptr<const SceneDocument> SceneDocument::Parse(std::string_view text, std::string name) {
     auto doc = std::make_shared<SceneDocument>();
     doc->m_name = std::move(name);
-    try {
-        doc->m_json = json::parse(text);
-    } catch (const json::exception& e) {
-        throw Error("document '" + doc->m_name + "': not JSON (" + e.what() + ")");
-    }
+    doc->m_json = ParseJson(text, "document '" + doc->m_name + "'");
     if (!doc->m_json.is_object() || !doc->m_json.contains("objects") || !doc->m_json["objects"].is_array())
         throw Error("document '" + doc->m_name + "': needs an \"objects\" array");
     return doc;
@@ -259,7 +306,7 @@ std::vector<GameObject*> SceneDocument::Build(Scene* scene, Transform* parent, A
     std::vector<PendingComponent> pending;
     std::vector<GameObject*> roots;
     try {
-        for (const json& node : m_json["objects"]) roots.push_back(MakeObject(node, parent, true, refs, pending, m_name));
+        for (const json& node : m_json["objects"]) roots.push_back(MakeTree(node, parent, refs, pending, m_name));
         lua::ScopedDocumentRefs scope(&refs);
         for (auto& p : pending) {
             const lua::ClassInfo* cls = ClassOfObject(p.component);
@@ -278,7 +325,11 @@ std::vector<GameObject*> SceneDocument::Build(Scene* scene, Transform* parent, A
     } catch (...) {
         for (GameObject* r : roots) Object::DestroyImmediate(r);
         if (scene && !parent) Scene::SetActive(previous);
-        throw;
+        try {
+            throw;
+        } catch (const json::exception& e) {  // a key of the wrong kind ("name": 3)
+            throw Error("document '" + m_name + "': " + e.what());
+        }
     }
     if (scene && !parent) Scene::SetActive(previous);
     size_t i = 0;

@@ -284,8 +284,12 @@ bool LoopbackHttpServer::Answer(int fd, const Request& req) {
     }
     const std::string& body = *route.body;
     const int64_t total = static_cast<int64_t>(body.size());
+    std::vector<std::pair<std::string, std::string>> validators;
+    if (!route.etag.empty()) validators.emplace_back("ETag", route.etag);
+    if (!route.lastModified.empty()) validators.emplace_back("Last-Modified", route.lastModified);
     if (req.method == "HEAD") {
         std::vector<std::pair<std::string, std::string>> h = {{"Accept-Ranges", "bytes"}, {"Content-Type", route.contentType}};
+        h.insert(h.end(), validators.begin(), validators.end());
         if (route.headLength >= 0)
             h.emplace_back("Content-Length", std::to_string(route.headLength));
         else if (!route.omitLength)
@@ -295,8 +299,12 @@ bool LoopbackHttpServer::Answer(int fd, const Request& req) {
     int status = 200;
     int64_t from = 0, to = total - 1;
     std::vector<std::pair<std::string, std::string>> h = {{"Content-Type", route.contentType}};
+    h.insert(h.end(), validators.begin(), validators.end());
+    const std::string ifRange = req.Header("if-range");
+    const bool rangeStillValid = ifRange.empty() || (!route.etag.empty() && ifRange == route.etag) ||
+                                 (!route.lastModified.empty() && ifRange == route.lastModified);
     int64_t askFrom = 0, askTo = -1;
-    if (!route.ignoreRange && ParseRange(req.Header("range"), askFrom, askTo)) {
+    if (!route.ignoreRange && rangeStillValid && ParseRange(req.Header("range"), askFrom, askTo)) {
         if (askFrom >= total) {
             return SendAll(fd, Head(416, {{"Content-Range", "bytes */" + std::to_string(total)}, {"Content-Length", "0"}}));
         }

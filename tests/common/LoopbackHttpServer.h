@@ -26,6 +26,10 @@ struct HttpRoute {
     bool stallBeforeHead = false;  // accept the request and never answer (any method)
     std::string redirectTo;     // non-empty: answer 302 with this Location (a path or a URL)
     std::string contentType = "application/octet-stream";
+    // Sent as ETag and Last-Modified with HEAD and GET when not empty. A range asked with an
+    // If-Range that matches neither is answered 200 with the whole body.
+    std::string etag;
+    std::string lastModified;
 
     static HttpRoute File(std::string bytes) {
         HttpRoute r;

@@ -8,6 +8,7 @@
 
 #include "engine/assets/SafePath.h"
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 
 namespace engine::tools {
 
@@ -67,8 +68,7 @@ const std::vector<std::string>& BundleMap::KnownPlatforms() {
 
 BundleMap BundleMap::Parse(const std::string& text, const std::string& nameForErrors) {
     Reader r(nameForErrors);
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) r.Fail("not valid JSON");
+    const Json doc = ParseOrderedJson(text, "bundle map '" + nameForErrors + "'");
     if (!doc.is_object()) r.Fail("expected a JSON object");
     r.OnlyKeys(doc, {"platforms", "bundles", "copy"}, "the map");
 

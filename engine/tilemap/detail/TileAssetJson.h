@@ -6,13 +6,14 @@
 
 #include "engine/assets/AssetFactory.h"
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 #include "engine/render/Sprite.h"
 
 namespace engine::detail {
 
 // The asset's JSON object, or an error naming the asset.
 inline nlohmann::json ParseTileJson(const char* kind, const std::string& path, const std::string& bytes) {
-    auto j = nlohmann::json::parse(bytes, nullptr, false);
+    auto j = ParseJson(bytes, std::string(kind) + " '" + path + "'");
     if (!j.is_object()) throw Error(std::string(kind) + " '" + path + "': not a JSON object");
     return j;
 }

@@ -4,6 +4,7 @@
 
 #include "XGame/Sdk/SdkStub_Android.h"
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 
 namespace VIror {
 
@@ -16,8 +17,8 @@ std::string Text(const nlohmann::json& message, const char* key) {
 }  // namespace
 
 void AndroidBridge::OnRecvAndroidMessage(const std::string& jsonStr) {
-    const nlohmann::json message = nlohmann::json::parse(jsonStr, nullptr, false);
-    if (!message.is_object()) throw engine::Error("shell message is not a JSON object: " + jsonStr);
+    const nlohmann::json message = engine::ParseJson(jsonStr, "shell message");
+    if (!message.is_object()) throw engine::Error("shell message is not a JSON object (it is " + engine::JsonBrief(message) + ")");
     const std::string type = Text(message, "type");
     const std::string param = Text(message, "param");
     if (androidStub && androidStub->client()) androidStub->client()->OnMessageEvent(type, param);

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <climits>
+
 #include "common/EngineFixture.h"
 #include "common/TempDir.h"
 #include "engine/core/Application.h"
@@ -220,4 +222,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptedInputBadLine,
                                            BadLine{"3 move 0 1 nan", "expected y"},
                                            BadLine{"3 press 0 1 2 3", "unexpected text"},
                                            BadLine{"3 drag 0 1 1 2 2 0", "frame count"},
-                                           BadLine{"device pen", "touch or mouse"}));
+                                           BadLine{"device pen", "touch or mouse"},
+                                           BadLine{"2147483648 press 0 1 1", "frame numbers end at 2147483647"},
+                                           BadLine{"99999999999999999999 press 0 1 1", "frame number"},
+                                           BadLine{"2147483647 tap 0 1 1", "'tap' runs past frame 2147483647"},
+                                           BadLine{"2147483600 pinch 1 1 2 3 100", "'pinch' runs past frame"}));
+
+// Lines that overlap replay in file order in every frame they share, whatever frame they start in.
+TEST_F(ScriptedInput, OverlappingLinesReplayInFileOrder) {
+    engine::Input::SetSource(engine::ScriptedInput::Parse(
+        "1 drag 0 0 0 30 0 3\n3 move 0 99 0\n"   // finger 0: the drag's move, then the line's
+        "3 move 1 99 0\n1 drag 1 0 0 30 0 3\n",  // finger 1: the line's move, then the drag's
+        "o"));
+    Frames(3);
+    ASSERT_EQ(engine::Input::GetTouchCount(), 2);
+    EXPECT_FLOAT_EQ(engine::Input::GetTouch(0).position.x, 99);
+    EXPECT_FLOAT_EQ(engine::Input::GetTouch(1).position.x, 20);  // the drag's second of three moves
+}
+
+// A script keeps its lines, not their events: long drags cost nothing until replayed, a poll that
+// skips frames replays what they held, and the total is capped naming the line that passes it.
+TEST_F(ScriptedInput, EventsAreMadeWhenReplayedAndTheirTotalIsCapped) {
+    std::string nine;
+    for (int i = 0; i < 9; ++i) nine += "1 drag " + std::to_string(i) + " 0 0 100 100 100000\n";
+    auto s = engine::ScriptedInput::Parse(nine + "2147483647 press 0 1 1\n", "long.txt");
+    EXPECT_EQ(s->Pending(), 9u * 100002u + 1u);
+    engine::InputState state;
+    s->Poll(50001, state);  // press and 50000 moves of each drag
+    EXPECT_EQ(s->Pending(), 9u * 50001u + 1u);
+    s->Poll(INT_MAX, state);
+    EXPECT_EQ(s->Pending(), 0u);
+
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "1 drag 0 0 0 100 100 100000\n";
+    try {
+        engine::ScriptedInput::Parse(hundred, "big.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const engine::Error& e) {
+        EXPECT_STREQ(e.what(), "input 'big.txt' line 10: the script makes more than 1000000 events");
+    }
+}

@@ -44,6 +44,38 @@ Collected Stream(const std::string& url, int64_t from, size_t stopAfterBlocks = 
 
 }  // namespace
 
+// HEAD reports the validators; a range sent with If-Range is served only while it still matches.
+TEST(HttpCall, IfRangeGetsTheWholeFileOnceTheValidatorChanged) {
+    LoopbackHttpServer server;
+    HttpRoute route = HttpRoute::File(Bytes(3000));
+    route.etag = "\"v2\"";
+    route.lastModified = "Tue, 02 Jan 2024 00:00:00 GMT";
+    server.Serve("/f", route);
+    const auto head = engine::HttpHead(server.Url("/f"));
+    EXPECT_EQ(head.etag, "\"v2\"");
+    EXPECT_EQ(head.lastModified, "Tue, 02 Jan 2024 00:00:00 GMT");
+
+    struct Case {
+        std::string ifRange;
+        long status;
+        size_t bytes;
+    };
+    for (const Case& c : {Case{"\"v2\"", 206, 2000}, Case{"Tue, 02 Jan 2024 00:00:00 GMT", 206, 2000},
+                          Case{"\"v1\"", 200, 3000}, Case{"", 206, 2000}}) {
+        SCOPED_TRACE(c.ifRange);
+        engine::HttpStreamHandler h;
+        std::string data;
+        h.onBlock = [&](const char* d, size_t n) {
+            data.append(d, n);
+            return true;
+        };
+        const auto got = engine::HttpGetStream(server.Url("/f"), 1000, h, engine::GetDefaultHttpTimeouts(), c.ifRange);
+        EXPECT_EQ(got.head.status, c.status);
+        EXPECT_EQ(data.size(), c.bytes);
+        EXPECT_EQ(server.Requests().back().Header("if-range"), c.ifRange);
+    }
+}
+
 TEST(HttpCall, HeadAnswersStatusLengthAndError) {
     LoopbackHttpServer server;
     server.ServeFile("/f", Bytes(1000));

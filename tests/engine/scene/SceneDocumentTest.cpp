@@ -97,7 +97,7 @@ TEST_F(SceneDocument, BadDocumentsFailWithClearErrorAndLeaveNothing) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"not json", "not JSON"},
+        {"not json", "not valid JSON"},
         {R"({"things": []})", "\"objects\""},
         {R"({"objects": [{"name": "x", "components": [{"type": "engine.Nope"}]}]})", "unknown component type 'engine.Nope'"},
         {R"({"objects": [{"name": "x", "components": [{"type": "engine.test.DocProbe", "fields": {"nope": 1}}]}]})",
@@ -107,6 +107,14 @@ TEST_F(SceneDocument, BadDocumentsFailWithClearErrorAndLeaveNothing) {
         {R"({"objects": [{"name": "x", "components": [{"type": "engine.test.DocProbe", "fields": {"target": {"ref": 9}}}]}]})",
          "unknown object id 9"},
         {R"({"objects": [{"id": 1, "name": "x"}, {"id": 1, "name": "y"}]})", "duplicate object id 1"},
+        {R"({"objects": [{"name": "x", "layer": 1e100}]})", "\"layer\" must be an integer"},
+        {R"({"objects": [{"name": "x", "layer": 2147483648}]})", "\"layer\" must be an integer"},
+        {R"({"objects": [{"name": "x", "layer": 1.5}]})", "\"layer\" must be an integer"},
+        {R"({"objects": [{"name": "x", "tag": [1]}]})", "\"tag\" must be a string, not an array of 1 values"},
+        {R"({"objects": [{"name": "x", "children": {"a": {}}}]})", "\"children\" must be an array"},
+        {R"({"objects": [{"name": 3}]})", "document 'bad'"},
+        {R"({"objects": [{"name": "x", "components": [{"type": "engine.test.DocProbe", "fields": {"target": [1]}}]}]})",
+         "bad reference an array of 1 values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,6 +127,34 @@ TEST_F(SceneDocument, BadDocumentsFailWithClearErrorAndLeaveNothing) {
         }
         Frames(1);
         EXPECT_TRUE(engine::GameObject::All().empty());
+    }
+}
+
+// Nesting is bounded when the text is read; within the bound the builder's own stack takes any depth,
+// making parents before children and siblings in document order.
+TEST_F(SceneDocument, DeepTreesBuildInOrderAndTooDeepTextIsRefused) {
+    std::string chain = R"({"name": "leaf"})";
+    for (int i = 0; i < 120; ++i) chain = R"({"name": "n", "children": [)" + chain + R"(, {"name": "sibling"}]})";
+    auto roots = engine::SceneDocument::Parse(R"({"objects": [)" + chain + "]}", "deep")->Build(nullptr, nullptr, nullptr);
+    ASSERT_EQ(roots.size(), 1u);
+    engine::Transform* t = roots[0]->GetTransform();
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_EQ(t->GetChildren().size(), 2u);
+        EXPECT_EQ(t->GetChildren()[1]->GetGameObject()->GetName(), "sibling");
+        t = t->GetChildren()[0];
+    }
+    EXPECT_EQ(t->GetGameObject()->GetName(), "leaf");
+    engine::Object::DestroyImmediate(roots[0]);
+
+    for (const char* open : {R"({"name": "n", "children": [)", "["}) {
+        std::string deep = R"({"objects": [)";
+        for (int i = 0; i < 100000; ++i) deep += open;
+        try {
+            engine::SceneDocument::Parse(deep, "deep.scene");
+            ADD_FAILURE() << "no error";
+        } catch (const engine::Error& e) {
+            EXPECT_STREQ(e.what(), "document 'deep.scene': nested deeper than 256 levels");
+        }
     }
 }
 

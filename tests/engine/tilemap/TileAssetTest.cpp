@@ -55,7 +55,8 @@ TEST_F(TileAsset, DamagedAssetsLoadAsNullWithAnError) {
         const char* fragment;
     };
     const std::vector<Case> cases = {
-        {{"Assets/a.sprite", "not json", AssetType::Sprite}, "not a JSON object"},
+        {{"Assets/a.sprite", "not json", AssetType::Sprite}, "sprite 'Assets/a.sprite': not valid JSON"},
+        {{"Assets/a2.sprite", "[3]", AssetType::Sprite}, "not a JSON object"},
         {{"Assets/b.sprite", R"({"pivot": [0, 0]})", AssetType::Sprite}, "'rect' is missing"},
         {{"Assets/c.sprite", R"({"rect": [0, 0, -1, 5]})", AssetType::Sprite}, "negative size"},
         {{"Assets/d.sprite", R"({"rect": [0, 0, 1, 1], "pixelsPerUnit": 0})", AssetType::Sprite}, "pixelsPerUnit"},
@@ -63,6 +64,10 @@ TEST_F(TileAsset, DamagedAssetsLoadAsNullWithAnError) {
         {{"Assets/f.tile", R"({"color": [1, 1]})", AssetType::Tile}, "'color' must be 4 numbers"},
         {{"Assets/g.tile", R"({"userData": 1.5})", AssetType::RuleTile}, "'userData' must be a 32-bit integer"},
         {{"Assets/h.tile", R"({"userData": 99999999999})", AssetType::RuleTile}, "32-bit integer"},
+        {{"Assets/i.sprite", R"({"rect": )" + std::string(100000, '['), AssetType::Sprite},
+         "sprite 'Assets/i.sprite': nested deeper than 256 levels"},
+        {{"Assets/j.tile", R"({"sprite": )" + std::string(100000, '['), AssetType::Tile}, "nested deeper than 256"},
+        {{"Assets/k.tile", R"({"userData": )" + std::string(100000, '['), AssetType::RuleTile}, "nested deeper than 256"},
     };
     std::vector<TestAsset> assets;
     for (auto& c : cases) assets.push_back(c.asset);

@@ -3,16 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 
 namespace VIror {
 
 std::vector<ResManifestFile::Entry> ResManifestFile::Parse(const std::string& text) {
-    nlohmann::ordered_json doc;
-    try {
-        doc = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw engine::Error(std::string("resource manifest: not JSON: ") + e.what());
-    }
+    const nlohmann::ordered_json doc = engine::ParseOrderedJson(text, "resource manifest");
     if (!doc.is_object()) throw engine::Error("resource manifest: not a JSON object");
     std::vector<Entry> entries;
     entries.reserve(doc.size());

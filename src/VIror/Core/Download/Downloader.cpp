@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <unordered_set>
 
 #include "VIror/Base/FileUtil.h"
@@ -111,6 +112,34 @@ private:
     std::string m_buffer;
 };
 
+// The validator of the server's version a partial copy holds, kept beside the copy so a later
+// attempt (or a later run) can ask for the rest of that same version. Download names never contain
+// "..", so no partial copy of another name can be this file.
+std::string ValidatorPath(const std::string& partialPath) { return partialPath + "..validator"; }
+
+std::string ReadValidator(const std::string& partialPath) {
+    std::ifstream in(ValidatorPath(partialPath), std::ios::binary);
+    std::string v;
+    if (in) std::getline(in, v);
+    return v;
+}
+
+// Records the version a copy written from byte 0 holds; an empty validator records nothing.
+void WriteValidator(const std::string& partialPath, const std::string& validator) {
+    std::error_code ignored;
+    std::filesystem::remove(ValidatorPath(partialPath), ignored);
+    if (validator.empty()) return;
+    std::ofstream out(ValidatorPath(partialPath), std::ios::binary | std::ios::trunc);
+    out << validator;
+}
+
+// What a range request must match: a strong ETag, else Last-Modified; empty when the server sends
+// neither (a weak ETag cannot vouch for bytes, so it is not used).
+std::string RangeValidator(const engine::HttpHeadResult& head) {
+    if (!head.etag.empty() && head.etag.rfind("W/", 0) != 0) return head.etag;
+    return head.lastModified;
+}
+
 struct TransferJob {
     std::string file, url, partialPath, destPath;
 };
@@ -148,6 +177,12 @@ Result RunTransfer(const TransferJob& job, Downloader::SharedState& shared) {
         }
         const int64_t total = head.contentLength;
         if (part.Length() > total) part.Truncate();
+        // A copy of another version than the server's now is dropped; a copy of unknown version is
+        // resumed only if the server still has the version HEAD described.
+        const std::string validator = RangeValidator(head);
+        const std::string copyValidator = part.Length() > 0 ? ReadValidator(job.partialPath) : std::string();
+        if (!copyValidator.empty() && copyValidator != validator) part.Truncate();
+        if (part.Length() == 0) WriteValidator(job.partialPath, validator);
 
         std::string problem;
         if (part.Length() < total) {
@@ -175,7 +210,10 @@ Result RunTransfer(const TransferJob& job, Downloader::SharedState& shared) {
                         return false;
                     }
                     // The whole file came instead of the range: the copy starts over.
-                    if (have > 0) part.Truncate();
+                    if (have > 0) {
+                        part.Truncate();
+                        WriteValidator(job.partialPath, validator);
+                    }
                     return true;
                 }
                 problem = answer.statusLine.empty() ? "status " + std::to_string(answer.status) : answer.statusLine;
@@ -194,7 +232,8 @@ Result RunTransfer(const TransferJob& job, Downloader::SharedState& shared) {
                 return true;
             };
             handler.isCancelled = [&] { return IsDisposed(shared); };
-            const engine::HttpStreamResult got = engine::HttpGetStream(job.url, part.Length(), handler);
+            const engine::HttpStreamResult got = engine::HttpGetStream(job.url, part.Length(), handler,
+                                                                   engine::GetDefaultHttpTimeouts(), validator);
             if (overflow) {
                 // What the server sends disagrees with what it announced: the copy can't be trusted.
                 part.Truncate();
@@ -208,6 +247,7 @@ Result RunTransfer(const TransferJob& job, Downloader::SharedState& shared) {
         if (IsDisposed(shared)) return Result::Disposed;
         if (have == total) {
             FileUtil::Move(job.partialPath, job.destPath);
+            WriteValidator(job.partialPath, {});
             return Result::Finished;
         }
         if (problem.empty())

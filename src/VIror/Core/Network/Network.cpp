@@ -1,5 +1,7 @@
 #include "VIror/Core/Network/Network.h"
 
+#include "VIror/Core/Network/detail/FrameCutter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -80,11 +82,7 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
 
     // Touched only by the single outstanding read and its completion: no lock.
     std::vector<uint8_t> byteBuffer = std::vector<uint8_t>(MAX_READ);
-    // The frame being received: its header bytes so far, then its payload so far.
-    uint8_t header[2] = {0, 0};
-    size_t headerFilled = 0;
-    size_t payloadLength = 0;
-    std::vector<uint8_t> payload;
+    detail::FrameCutter cutter;  // the frame being received
 
     bool IsCurrent() {
         std::lock_guard<std::recursive_mutex> guard(shared->eventsLock);
@@ -138,29 +136,10 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
         StartRead();
     }
 
-    // Cuts the bytes of one read into frames. A frame is whole once its 2 header bytes and its
-    // payload arrived (a zero-length frame with its header alone); frames split over reads are
-    // assembled as they come, copying each payload byte once, straight into its own buffer.
     void CutFrames(size_t count, std::vector<Shared::Notice>& frames) {
-        const uint8_t* bytes = byteBuffer.data();
-        size_t at = 0;
-        while (at < count) {
-            if (headerFilled < 2) {
-                header[headerFilled++] = bytes[at++];
-                if (headerFilled < 2) continue;
-                payloadLength = (static_cast<size_t>(header[0]) << 8) | header[1];
-                payload.clear();
-                payload.reserve(payloadLength);
-            }
-            const size_t take = std::min(payloadLength - payload.size(), count - at);
-            payload.insert(payload.end(), bytes + at, bytes + at + take);
-            at += take;
-            if (payload.size() == payloadLength) {
-                frames.push_back({NetworkStateType::RectData, 0, std::move(payload)});
-                payload = {};
-                headerFilled = 0;
-            }
-        }
+        cutter.Cut(byteBuffer.data(), count, [&](std::vector<uint8_t>&& payload) {
+            frames.push_back({NetworkStateType::RectData, 0, std::move(payload)});
+        });
     }
 
     // Main thread: puts one frame on the wire, or behind the write in flight. Whoever sets

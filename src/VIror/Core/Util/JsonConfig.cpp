@@ -5,6 +5,7 @@
 
 #include "VIror/Base/FileUtil.h"
 #include "VIror/Core/AssetManager/AssetUtil.h"
+#include "engine/base/Json.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/base/Error.h"
@@ -22,7 +23,7 @@ const nlohmann::json* JsonConfig::Find(const std::string& key) const {
 
 namespace {
 [[noreturn]] void WrongKind(const std::string& key, const char* wanted, const nlohmann::json& v) {
-    throw engine::Error("JsonConfig: '" + key + "' is not " + wanted + " (it is " + v.dump() + ")");
+    throw engine::Error("JsonConfig: '" + key + "' is not " + wanted + " (it is " + engine::JsonBrief(v) + ")");
 }
 }  // namespace
 
@@ -59,6 +60,7 @@ double JsonConfig::GetDoubleConfigDef(const std::string& key, double def) const 
 std::string JsonConfig::GetStringConfigDef(const std::string& key, const std::string& def) const {
     const nlohmann::json* v = Find(key);
     if (!v) return def;
+    // Loaded values are at most JsonMaxDepth deep, so their text is safe to make.
     return v->is_string() ? v->get<std::string>() : v->dump();
 }
 
@@ -87,8 +89,7 @@ void JsonConfig::LoadJson(const std::string& content) {
         rootJsonData = nlohmann::json::object();
         return;
     }
-    nlohmann::json parsed = nlohmann::json::parse(content, nullptr, false);
-    if (parsed.is_discarded()) throw engine::Error("JsonConfig: the text is not valid JSON");
+    nlohmann::json parsed = engine::ParseJson(content, "JsonConfig");
     if (!parsed.is_object()) throw engine::Error("JsonConfig: the text is not a JSON object");
     rootJsonData = std::move(parsed);
 }

@@ -57,6 +57,11 @@ bool SceneBlock::LoadBlock(XBinaryReader& reader) {
     // Sizes that no record can satisfy are a record that ends early: refused before any allocation.
     const int64_t cells = static_cast<int64_t>(sizeX) * sizeY;
     if (sizeX < 0 || sizeY < 0 || cells > INT_MAX) throw EndOfStreamError();
+    // Every cell of the block must be a cell int coordinates can name.
+    if (int64_t{startX} + sizeX - 1 > INT_MAX || int64_t{startY} + sizeY - 1 > INT_MAX)
+        throw engine::Error("SceneBlock.LoadBlock: a block of " + std::to_string(sizeX) + " x " + std::to_string(sizeY) +
+                            " cells from (" + std::to_string(startX) + ", " + std::to_string(startY) +
+                            ") runs past the int cell range");
     // Throws EndOfStreamError when fewer bytes follow, having allocated no more than arrived.
     auto data = std::make_shared<std::vector<uint8_t>>(reader.ReadBytes(static_cast<int32_t>(cells)));
     m_data = std::move(data);
@@ -84,8 +89,10 @@ int SceneBlock::GetIndexFromPosition(engine::Vector3Int pos) const {
 
 engine::Vector3Int SceneBlock::GetPositionFromIndex(int index) const {
     if (!m_data || index < 0 || static_cast<size_t>(index) >= m_data->size() || m_size.x <= 0) return {};
-    return engine::Vector3Int(m_startPosition.x + index % m_size.x, m_startPosition.y + index / m_size.x,
-                              m_startPosition.z);
+    const int64_t x = int64_t{m_startPosition.x} + index % m_size.x;
+    const int64_t y = int64_t{m_startPosition.y} + index / m_size.x;
+    if (x > INT_MAX || y > INT_MAX) return {};  // only a start set past the checks of LoadBlock gets here
+    return engine::Vector3Int(static_cast<int>(x), static_cast<int>(y), m_startPosition.z);
 }
 
 int SceneBlock::GetRawData(engine::Vector3Int pos) const {

@@ -38,9 +38,9 @@ public:
     virtual void Unload();
     // Unloads, then reads one block record (start x, start y, size x, size y as little-endian
     // int32, whatever the reader's setting, then size x * size y cell bytes). A negative size, a
-    // size product beyond int, or fewer cell bytes than the sizes call for throw EndOfStreamError
-    // and leave the block unloaded; nothing larger than the bytes present is allocated. True
-    // otherwise.
+    // size product beyond int, or fewer cell bytes than the sizes call for throw EndOfStreamError,
+    // and cells beyond int coordinates (a start near int's end) throw engine::Error; both leave the
+    // block unloaded, and nothing larger than the bytes present is allocated. True otherwise.
     virtual bool LoadBlock(XBinaryReader& reader);
     // Writes dataType into `blockData` (this block's shape) at the cell; nothing when the layer or
     // the own layer is missing, or the cell lies outside the block or past blockData's end.

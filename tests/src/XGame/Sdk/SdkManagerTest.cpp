@@ -138,11 +138,13 @@ TEST_F(SdkManager, ShellMessagesBecomeEventsWithOneReusedPayload) {
     EXPECT_EQ(kept->type, "pay");  // the one object, overwritten by the second message
 
     engine::LogCapture log;
-    for (const char* bad : {"not json", R"({"type":"x"})"})
+    const std::string deep = R"({"type":"x","param":)" + std::string(100000, '[');
+    for (const std::string& bad : {std::string("not json"), std::string(R"({"type":"x"})"), deep})
         engine::java::JavaBridge::SendMessage("AndroidStub", "OnRecvAndroidMessage", bad);
     Frames(1);
     EXPECT_EQ(seen.size(), 2u);
-    EXPECT_EQ(log.Count(engine::LogType::Error), 2u);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 3u);
+    EXPECT_TRUE(log.Contains("shell message: nested deeper than 256 levels"));
 
     VIror::SdkManager::SdkMsgEvent = "Renamed";
     bool renamed = false;

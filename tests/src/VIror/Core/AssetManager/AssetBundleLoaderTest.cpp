@@ -83,7 +83,7 @@ TEST_F(AssetBundleLoader, BadManifestReadsKeepTheWorkingTablesAndUnloadTheirBund
         const char* json;
         const char* fault;
     };
-    const Bad bads[] = {{"{not json", "not JSON"}, {"[1, 2]", "not a JSON object"}, {R"({"a": 3})", "'a' is not an array"}};
+    const Bad bads[] = {{"{not json", "not valid JSON"}, {"[1, 2]", "not a JSON object"}, {R"({"a": 3})", "'a' is not an array"}};
     for (const Bad& bad : bads) {
         WriteResManifest(bad.json);
         LogCapture log;

@@ -216,6 +216,53 @@ TEST_F(Downloader, BrokenConnectionResumesWhereTheLastAttemptStopped) {
     EXPECT_TRUE(ReadFile(Dest("c.bin")) == body);
 }
 
+// A partial copy remembers the version it holds (a strong ETag, else Last-Modified). When the
+// server's file changed by the next attempt the copy starts over, instead of being completed with
+// bytes of the new version; without usable validators the change cannot be seen and the copy is
+// completed with the new bytes (what docs/downloads.md warns of).
+TEST_F(Downloader, ResumeNoticesAChangedFileByItsValidators) {
+    struct Case {
+        const char* name;
+        std::string etag1, etag2, modified1, modified2;
+        bool detected;
+    };
+    const Case cases[] = {
+        {"ETag", "\"v1\"", "\"v2\"", "", "", true},
+        {"LastModified", "", "", "Mon, 01 Jan 2024 00:00:00 GMT", "Tue, 02 Jan 2024 00:00:00 GMT", true},
+        {"WeakETag", "W/\"v1\"", "W/\"v2\"", "", "", false},
+        {"None", "", "", "", "", false},
+    };
+    const std::string v1 = Bytes(3000, 7), v2 = Bytes(3000, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".bin";
+        HttpRoute first = HttpRoute::File(v1);
+        first.etag = c.etag1;
+        first.lastModified = c.modified1;
+        first.stallAfter = 2048;  // two whole blocks, then silence
+        server.Serve("/" + file, first);
+        auto early = NewDownloader();
+        early->AddDownloadFile(file);
+        ASSERT_TRUE(PumpUntil([&] { return early->GetDownloadBytes() == 2048; }));
+        early->Dispose();
+        server.ReleaseStalls();
+        Settle();
+        ASSERT_EQ(fs::file_size(Temp(file)), 2048u);
+
+        HttpRoute second = HttpRoute::File(v2);
+        second.etag = c.etag2;
+        second.lastModified = c.modified2;
+        server.Serve("/" + file, second);
+        events.clear();
+        d->AddDownloadFile(file);
+        ASSERT_TRUE(PumpUntilEvents(1));
+        EXPECT_EQ(events[0], (Event{"finish", file, 0}));
+        const std::string got = ReadFile(Dest(file));
+        EXPECT_TRUE(got == (c.detected ? v2 : v1.substr(0, 2048) + v2.substr(2048)));
+        EXPECT_FALSE(fs::exists(Temp(file).string() + "..validator"));
+    }
+}
+
 // Answers that can't give the right file: every attempt fails and the file is given up after the
 // fourth, with one error event, nothing at the destination and nothing written past the length.
 struct Refusal {

@@ -125,6 +125,30 @@ TEST_F(SceneBlock, RefusesRecordsThatDoNotHoldTheirCells) {
     }
 }
 
+// Cells are named by int coordinates: a block may end at int's last cell but not run past it.
+TEST_F(SceneBlock, RefusesBlocksWhoseCellsRunPastTheIntRange) {
+    VIror::SceneBlock fresh;
+    Load(fresh, Record(INT_MAX - 3, INT_MAX - 2, 4, 3, Cells12()));
+    EXPECT_EQ(fresh.GetPositionFromIndex(11), Vector3Int(INT_MAX, INT_MAX, 0));
+    EXPECT_EQ(fresh.GetRawData({INT_MAX, INT_MAX}), 11);
+    EXPECT_EQ(fresh.GetIndexFromPosition({INT_MAX, INT_MAX}), 11);
+
+    for (auto [x, y] : {std::pair{INT_MAX - 2, 0}, std::pair{0, INT_MAX}, std::pair{INT_MAX, INT_MAX}}) {
+        SCOPED_TRACE(::testing::Message() << x << "," << y);
+        XBinaryReader reader(Record(x, y, 4, 3, Cells12()));
+        try {
+            fresh.LoadBlock(reader);
+            ADD_FAILURE() << "no error";
+        } catch (const VIror::EndOfStreamError&) {
+            ADD_FAILURE() << "not a short record";
+        } catch (const engine::Error& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr("runs past the int cell range"));
+        }
+        EXPECT_FALSE(fresh.GetBlockData());
+        EXPECT_EQ(fresh.GetPositionFromIndex(11), Vector3Int());
+    }
+}
+
 TEST_F(SceneBlock, ChecksACallersLayerAgainstItsOwnLength) {
     auto shortLayer = std::make_shared<std::vector<uint8_t>>(5, 0);
     uint8_t val = 7;
