@@ -39,18 +39,43 @@ function(vi_link_program target)
   target_link_libraries(${target} PRIVATE vi_program)
 endfunction()
 
-# One test executable made of SOURCES, its GoogleTest cases registered one by one with ctest.
-function(vi_add_test name)
+# An executable made of SOURCES that links the program and the shared test helpers.
+function(vi_add_program_executable name)
   add_executable(${name} ${ARGN})
   vi_link_program(${name})
-  target_link_libraries(${name} PRIVATE vi_test_common GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE vi_test_common)
+endfunction()
+
+# One test executable made of SOURCES, its GoogleTest cases registered one by one with ctest.
+function(vi_add_test name)
+  vi_add_program_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "VI_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                        ENVIRONMENT_MODIFICATION "VI_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()
 
+# One benchmark executable made of SOURCES.
 function(vi_add_bench name)
-  add_executable(${name} ${ARGN})
-  vi_link_program(${name})
-  target_link_libraries(${name} PRIVATE vi_test_common benchmark::benchmark benchmark::benchmark_main)
+  vi_add_program_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# One executable per folder below the current source folder that holds a file matching PATTERN;
+# every .cpp of that folder goes in it. The executable is PREFIX followed by the folder's path
+# with '_' for '/', made by the function ADDER (vi_add_test, vi_add_bench).
+function(vi_add_per_folder pattern prefix adder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  set(dirs "")
+  foreach(f ${files})
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(d ${dirs})
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${d})
+    string(REPLACE "/" "_" name "${rel}")
+    file(GLOB sources CONFIGURE_DEPENDS ${d}/*.cpp)
+    cmake_language(CALL ${adder} ${prefix}${name} ${sources})
+  endforeach()
 endfunction()

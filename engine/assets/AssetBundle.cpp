@@ -40,12 +40,10 @@ AssetBundle* FindLoaded(const std::string& name) {
 }
 
 // Bundles, orphans and resources go when the engine shuts down, so tests never see each other's.
-// The generation rises first: a read still under way then finishes as null.
+// The store's reset raises its generation: a bundle read still under way then finishes as null.
 const bool g_shutdownHook = (Engine::AddShutdownHandler([] {
-                                 detail::AssetStore& store = detail::AssetStore::Get();
-                                 ++store.generation;
                                  while (!Loaded().empty()) Loaded().back()->Unload(true);
-                                 store.Reset();
+                                 detail::AssetStore::Get().Reset();
                              }),
                              true);
 }  // namespace

@@ -43,7 +43,7 @@ public:
 
 private:
     friend class GameObject;
-    friend struct detail_Lifecycle;
+    friend class Engine;  // the frame loop runs Start, Update and the coroutines
     friend class Component;
     bool m_enabled = true;
     bool m_awoken = false;

@@ -11,15 +11,16 @@
 namespace engine {
 
 namespace {
+// The frame loop's own state: its phases, whether it runs, and the work posted from other threads.
 struct LoopState {
     std::function<void()> input, render;
     bool running = true;
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
 };
-LoopState& L() {
-    static LoopState s;
-    return s;
+LoopState& Loop() {
+    static LoopState loop;
+    return loop;
 }
 
 template <class F>
@@ -44,60 +45,52 @@ void DestroyEverything() {
 }
 }  // namespace
 
-struct detail_Lifecycle {
-    static void StartPending() {
-        ForEachBehaviour([](Behaviour* b) {
-            if (b->m_started) return;
-            b->m_started = true;
-            detail::Guarded([&] { b->Start(); });
-        });
-    }
-    static bool Started(Behaviour* b) { return b->m_started; }
-    static void Resume(Behaviour* b) {
-        if (!b->m_coroutines.empty()) b->ResumeCoroutines();
-    }
-};
-
-void Engine::SetInputPhase(std::function<void()> p) { L().input = std::move(p); }
-void Engine::SetRenderPhase(std::function<void()> p) { L().render = std::move(p); }
-bool Engine::IsRunning() { return L().running; }
+void Engine::SetInputPhase(std::function<void()> p) { Loop().input = std::move(p); }
+void Engine::SetRenderPhase(std::function<void()> p) { Loop().render = std::move(p); }
+bool Engine::IsRunning() { return Loop().running; }
 
 void Engine::Post(std::function<void()> fn) {
-    std::lock_guard lock(L().postMutex);
-    L().posted.push_back(std::move(fn));
+    std::lock_guard lock(Loop().postMutex);
+    Loop().posted.push_back(std::move(fn));
 }
 
 bool Engine::Step() {
-    auto& s = L();
-    if (!s.running) return false;
+    auto& loop = Loop();
+    if (!loop.running) return false;
     auto& w = detail::World::Get();
 
     Time::Advance();
 
-    if (s.input) detail::Guarded(s.input);
+    if (loop.input) detail::Guarded(loop.input);
     Debug::FlushThreaded();
     std::vector<std::function<void()>> posted;
     {
-        std::lock_guard lock(s.postMutex);
-        posted.swap(s.posted);
+        std::lock_guard lock(loop.postMutex);
+        posted.swap(loop.posted);
     }
     for (auto& fn : posted) detail::Guarded(fn);
 
-    detail_Lifecycle::StartPending();
+    // Start runs once, before a behaviour's first Update; behaviours made during this frame's
+    // walks wait for the next frame.
     ForEachBehaviour([](Behaviour* b) {
-        if (detail_Lifecycle::Started(b)) detail::Guarded([&] { b->Update(); });
+        if (b->m_started) return;
+        b->m_started = true;
+        detail::Guarded([&] { b->Start(); });
     });
     ForEachBehaviour([](Behaviour* b) {
-        if (detail_Lifecycle::Started(b)) detail_Lifecycle::Resume(b);
+        if (b->m_started) detail::Guarded([&] { b->Update(); });
     });
     ForEachBehaviour([](Behaviour* b) {
-        if (detail_Lifecycle::Started(b)) detail::Guarded([&] { b->LateUpdate(); });
+        if (b->m_started && !b->m_coroutines.empty()) b->ResumeCoroutines();
+    });
+    ForEachBehaviour([](Behaviour* b) {
+        if (b->m_started) detail::Guarded([&] { b->LateUpdate(); });
     });
 
-    if (s.render) detail::Guarded(s.render);
+    if (loop.render) detail::Guarded(loop.render);
     GUI::BeginPass();
     ForEachBehaviour([](Behaviour* b) {
-        if (detail_Lifecycle::Started(b)) detail::Guarded([&] { b->OnGUI(); });
+        if (b->m_started) detail::Guarded([&] { b->OnGUI(); });
     });
     GUI::EndPass();
 
@@ -105,19 +98,19 @@ bool Engine::Step() {
     w.CompactBehaviours();
     if (Application::IsQuitRequested() && Application::RunQuit()) {
         DestroyEverything();
-        s.running = false;
+        loop.running = false;
     }
-    return s.running;
+    return loop.running;
 }
 
 int Engine::Run(int count) {
     int frames = 0;
     while ((count < 0 || frames < count) && Step()) ++frames;
-    if (L().running) {
+    if (Loop().running) {
         Application::Quit();
         if (Application::RunQuit()) {
             DestroyEverything();
-            L().running = false;
+            Loop().running = false;
         }
     }
     return frames;
@@ -140,12 +133,12 @@ void Engine::Shutdown() {
     w.active = nullptr;
     w.persistent = nullptr;
     {
-        std::lock_guard lock(L().postMutex);
-        L().posted.clear();
+        std::lock_guard lock(Loop().postMutex);
+        Loop().posted.clear();
     }
-    L().running = true;
-    L().input = nullptr;
-    L().render = nullptr;
+    Loop().running = true;
+    Loop().input = nullptr;
+    Loop().render = nullptr;
     Time::Reset();
     Application::ResetForTests();
 }

@@ -42,6 +42,39 @@ bool Alive(const Entry& e) {
 
 float LocalY(engine::GameObject* go) { return go ? go->GetTransform()->GetLocalPosition().y : 0.0f; }
 
+// The touch registries: a target is listed once, with a weak handle when it is an engine object
+// (so a destroyed one is skipped and pruned); any change marks the list for a re-sort.
+template <class Entry, class Target>
+void AddEntry(std::vector<Entry>& list, bool& dirty, Target* target) {
+    if (!target || Listed(list, target)) return;
+    auto* object = dynamic_cast<engine::Object*>(target);
+    list.push_back({target, engine::Ref<engine::Object>(object), object != nullptr});
+    dirty = true;
+}
+
+template <class Entry, class Target>
+void RemoveEntry(std::vector<Entry>& list, bool& dirty, Target* target) {
+    std::erase_if(list, [&](const Entry& e) { return e.target == target; });
+    dirty = true;
+}
+
+// The object of the first live target that hit answers true for, after pruning and re-sorting a
+// dirty list (stable: targets equal under less keep their registration order, so a hit is
+// repeatable). By index: a target's hit test may change the registry while the walk goes on.
+template <class Entry, class Less, class Hit>
+engine::GameObject* FirstHit(std::vector<Entry>& list, bool& dirty, Less less, Hit hit) {
+    if (dirty) {
+        dirty = false;
+        std::erase_if(list, [](const Entry& e) { return !Alive(e); });
+        std::stable_sort(list.begin(), list.end(), less);
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* target = list[i].target;
+        if (Alive(list[i]) && hit(target)) return target->gameObject();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TilemapScene::TilemapScene() : _eventHandler(std::make_unique<SceneEventHandler>()) {}
@@ -237,28 +270,16 @@ void TilemapScene::SetTiles(const std::string& name, const std::vector<engine::V
     TilemapUtil::SetTiles(map, cells, tile);
 }
 
-void TilemapScene::AddTouchTarget(ITouchTarget* target) {
-    if (!target || Listed(_touchTargetList, target)) return;
-    auto* object = dynamic_cast<engine::Object*>(target);
-    _touchTargetList.push_back({target, engine::Ref<engine::Object>(object), object != nullptr});
-    _touchListDirty = true;
-}
+void TilemapScene::AddTouchTarget(ITouchTarget* target) { AddEntry(_touchTargetList, _touchListDirty, target); }
 
-void TilemapScene::RemoveTouchTarget(ITouchTarget* target) {
-    std::erase_if(_touchTargetList, [&](const PointEntry& e) { return e.target == target; });
-    _touchListDirty = true;
-}
+void TilemapScene::RemoveTouchTarget(ITouchTarget* target) { RemoveEntry(_touchTargetList, _touchListDirty, target); }
 
 void TilemapScene::AddTouchTargetCell(ITouchTargetCell* target) {
-    if (!target || Listed(_touchTargetCellList, target)) return;
-    auto* object = dynamic_cast<engine::Object*>(target);
-    _touchTargetCellList.push_back({target, engine::Ref<engine::Object>(object), object != nullptr});
-    _touchCellListDirty = true;
+    AddEntry(_touchTargetCellList, _touchCellListDirty, target);
 }
 
 void TilemapScene::RemoveTouchTargetCell(ITouchTargetCell* target) {
-    std::erase_if(_touchTargetCellList, [&](const CellEntry& e) { return e.target == target; });
-    _touchCellListDirty = true;
+    RemoveEntry(_touchTargetCellList, _touchCellListDirty, target);
 }
 
 engine::GameObject* TilemapScene::GetScreenTarget(engine::Vector3 screenPos, int mask) {
@@ -268,38 +289,23 @@ engine::GameObject* TilemapScene::GetScreenTarget(engine::Vector3 screenPos, int
 }
 
 engine::GameObject* TilemapScene::GetTouchTarget(engine::Vector3 wolrdPos, int mask) {
-    if (_touchListDirty) {
-        _touchListDirty = false;
-        std::erase_if(_touchTargetList, [](const PointEntry& e) { return !Alive(e); });
-        // Stable: targets equal on both keys keep their registration order, so a hit is repeatable.
-        std::stable_sort(_touchTargetList.begin(), _touchTargetList.end(), [](const PointEntry& a, const PointEntry& b) {
+    return FirstHit(
+        _touchTargetList, _touchListDirty,
+        [](const PointEntry& a, const PointEntry& b) {
             const int ia = a.target->GetTouchTargetSortIndex(), ib = b.target->GetTouchTargetSortIndex();
             if (ia != ib) return ia < ib;
             return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
-        });
-    }
-    // By index: a target's hit test may change the registry while the walk goes on.
-    for (size_t i = 0; i < _touchTargetList.size(); ++i) {
-        ITouchTarget* target = _touchTargetList[i].target;
-        if (Alive(_touchTargetList[i]) && target->GetTouchTarget(wolrdPos, mask)) return target->gameObject();
-    }
-    return nullptr;
+        },
+        [&](ITouchTarget* target) { return target->GetTouchTarget(wolrdPos, mask); });
 }
 
 engine::GameObject* TilemapScene::GetTouchTargetByCell(engine::Vector3Int cellpos, int mask) {
-    if (_touchCellListDirty) {
-        _touchCellListDirty = false;
-        std::erase_if(_touchTargetCellList, [](const CellEntry& e) { return !Alive(e); });
-        std::stable_sort(_touchTargetCellList.begin(), _touchTargetCellList.end(),
-                         [](const CellEntry& a, const CellEntry& b) {
-                             return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
-                         });
-    }
-    for (size_t i = 0; i < _touchTargetCellList.size(); ++i) {
-        ITouchTargetCell* target = _touchTargetCellList[i].target;
-        if (Alive(_touchTargetCellList[i]) && target->GetTouchTargetCell(cellpos, mask)) return target->gameObject();
-    }
-    return nullptr;
+    return FirstHit(
+        _touchTargetCellList, _touchCellListDirty,
+        [](const CellEntry& a, const CellEntry& b) {
+            return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
+        },
+        [&](ITouchTargetCell* target) { return target->GetTouchTargetCell(cellpos, mask); });
 }
 
 void TilemapScene::AddWalkableObject(SceneObjectComp* obj) {

@@ -66,19 +66,26 @@ void FetchManifestBundle(const std::string& url, AssetHttpRequestId id, std::wea
             done(engine::AssetBundle::LoadFromMemory(data->GetData(), url));
         });
 }
+
+// The manifest bundle at the cache path of name: fetched over HTTP when fetch (a browser build;
+// read(url, bundle) runs in a later frame), read from the file at once otherwise. False for an empty name.
+bool FetchOrLoadManifestBundle(const std::string& name, bool fetch, AssetHttpRequestId id, std::weak_ptr<int> alive,
+                               std::function<void(const std::string& url, engine::AssetBundle*)> read) {
+    if (name.empty()) return false;
+    const std::string url = FullPathOf(name);
+    if (fetch)
+        FetchManifestBundle(url, id, std::move(alive), [url, read = std::move(read)](engine::AssetBundle* ab) { read(url, ab); });
+    else
+        read(url, engine::AssetBundle::LoadFromFile(url));
+    return true;
+}
 }  // namespace
 
 // ---- manifests ----
 
 bool AssetBundleLoader::LoadMainfest(const std::string& abManifestPath) {
-    if (abManifestPath.empty()) return false;
-    const std::string url = FullPathOf(abManifestPath);
-    if (IsBrowserBuild())
-        FetchManifestBundle(url, AssetHttpRequestId::BuildManifest, m_lifetime,
-                            [this, url](engine::AssetBundle* ab) { _LoadMainfest(url, ab); });
-    else
-        _LoadMainfest(url, engine::AssetBundle::LoadFromFile(url));
-    return true;
+    return FetchOrLoadManifestBundle(abManifestPath, IsBrowserBuild(), AssetHttpRequestId::BuildManifest, m_lifetime,
+                                     [this](const std::string& url, engine::AssetBundle* ab) { _LoadMainfest(url, ab); });
 }
 
 void AssetBundleLoader::_LoadMainfest(const std::string& fullPath, engine::AssetBundle* ab) {
@@ -108,14 +115,10 @@ void AssetBundleLoader::_LoadMainfest(const std::string& fullPath, engine::Asset
 }
 
 bool AssetBundleLoader::LoadResManifest(const std::string& resmanifest, const std::string& assetPath) {
-    if (resmanifest.empty()) return false;
-    const std::string url = FullPathOf(resmanifest);
-    if (IsBrowserBuild())
-        FetchManifestBundle(url, AssetHttpRequestId::ResourceManifest, m_lifetime,
-                            [this, assetPath](engine::AssetBundle* ab) { _LoadResManifest(assetPath, ab); });
-    else
-        _LoadResManifest(assetPath, engine::AssetBundle::LoadFromFile(url));
-    return true;
+    return FetchOrLoadManifestBundle(resmanifest, IsBrowserBuild(), AssetHttpRequestId::ResourceManifest, m_lifetime,
+                                     [this, assetPath](const std::string&, engine::AssetBundle* ab) {
+                                         _LoadResManifest(assetPath, ab);
+                                     });
 }
 
 void AssetBundleLoader::_LoadResManifest(const std::string& assetPath, engine::AssetBundle* ab) {

@@ -34,7 +34,7 @@ AssetManager::~AssetManager() {
     if (engine::GameObject* go = m_engineObject.Get()) {
         if (auto* component = go->GetComponent<AssetManagerEngine>()) component->assetManager = nullptr;
     }
-    for (auto& [key, handle] : _loadedMap) AssetObject::Release(std::move(handle));
+    for (auto& [key, handle] : m_loadedMap) AssetObject::Release(std::move(handle));
 }
 
 void AssetManager::OnInit() {
@@ -43,7 +43,7 @@ void AssetManager::OnInit() {
     engine::GameObject::DontDestroyOnLoad(go);
     go->AddComponent<AssetManagerEngine>()->assetManager = this;
     m_engineObject = go;
-    _loadedFolderMap[Normalise("launch\\ui\\Launch")] = true;  // the launch UI counts as loaded
+    m_loadedFolderMap[Normalise("launch\\ui\\Launch")] = true;  // the launch UI counts as loaded
 }
 
 void AssetManager::OnDestroy() {
@@ -59,15 +59,15 @@ std::string AssetManager::FolderOf(const std::string& key) {
     return Normalise(key.substr(0, slash));
 }
 
-void AssetManager::MarkFolderLoaded(const std::string& key) { _loadedFolderMap.try_emplace(FolderOf(key), true); }
+void AssetManager::MarkFolderLoaded(const std::string& key) { m_loadedFolderMap.try_emplace(FolderOf(key), true); }
 
 bool AssetManager::CheckAssetObjectFolder(const std::string& key) const {
-    auto it = _loadedFolderMap.find(FolderOf(key));
-    return it != _loadedFolderMap.end() && it->second;
+    auto it = m_loadedFolderMap.find(FolderOf(key));
+    return it != m_loadedFolderMap.end() && it->second;
 }
 
 std::shared_ptr<AssetProviderBase> AssetManager::FindProvider(const std::string& path) const {
-    for (auto it = _providerList.rbegin(); it != _providerList.rend(); ++it)
+    for (auto it = m_providerList.rbegin(); it != m_providerList.rend(); ++it)
         if ((*it)->FileExists(path)) return *it;
     return nullptr;
 }
@@ -80,9 +80,9 @@ AssetObject* AssetManager::MakeHandle(const std::string& key, const std::string&
     handle->SetKey(key);
     handle->SetProvider(provider);
     handle->SetAsset(asset);
-    _loadedMap[key] = std::move(owned);
-    _obj2AssetObjectMap[handle->GetAssetInstanceId()] = handle;
-    _autoReleaseList.emplace_back(handle);
+    m_loadedMap[key] = std::move(owned);
+    m_obj2AssetObjectMap[handle->GetAssetInstanceId()] = handle;
+    m_autoReleaseList.emplace_back(handle);
     MarkFolderLoaded(key);
     return handle;
 }
@@ -90,7 +90,7 @@ AssetObject* AssetManager::MakeHandle(const std::string& key, const std::string&
 AssetObject* AssetManager::LoadAsset(const std::string& _assetName, engine::AssetType type) {
     if (_assetName.empty()) return nullptr;
     const std::string key = Normalise(_assetName);
-    if (auto it = _loadedMap.find(key); it != _loadedMap.end()) return it->second.get();
+    if (auto it = m_loadedMap.find(key); it != m_loadedMap.end()) return it->second.get();
 
     const std::string fullPath = GetFullPath(key);
     std::shared_ptr<AssetProviderBase> provider = FindProvider(fullPath);
@@ -113,13 +113,13 @@ void AssetManager::LoadAssetAsync(const std::string& _assetName, AssetsLoadCallb
                                   engine::AssetType type) {
     if (!_callFun || _assetName.empty()) return;
     const std::string key = Normalise(_assetName);
-    if (auto it = _loadedMap.find(key); it != _loadedMap.end()) {
+    if (auto it = m_loadedMap.find(key); it != m_loadedMap.end()) {
         AssetObject* handle = it->second.get();
         handle->Retain();  // the delivery's own reference, given back right after its callback
-        _loadedDelayCBList.push_back(CallbackObject{key, std::move(_callFun), AssetObjectRef(handle), std::move(param)});
+        m_loadedDelayCBList.push_back(CallbackObject{key, std::move(_callFun), AssetObjectRef(handle), std::move(param)});
         return;
     }
-    std::vector<CallbackObject>& waiters = _loadingCBMap[key];
+    std::vector<CallbackObject>& waiters = m_loadingCBMap[key];
     for (const CallbackObject& waiter : waiters)
         if (waiter.callback == _callFun) return;  // the first request's param stays
     waiters.push_back(CallbackObject{key, std::move(_callFun), {}, std::move(param)});
@@ -144,7 +144,7 @@ void AssetManager::LoadAssetAsync(const std::string& _assetName, AssetsLoadCallb
 void AssetManager::OnAsyncLoaded(const std::string& key, const std::string& path,
                                  const std::shared_ptr<AssetProviderBase>& provider, engine::Object* obj) {
     AssetObject* handle = nullptr;
-    if (auto it = _loadedMap.find(key); it != _loadedMap.end()) {
+    if (auto it = m_loadedMap.find(key); it != m_loadedMap.end()) {
         handle = it->second.get();
         // A second load of a key that is cached by now: its result makes no handle, so what the
         // provider claimed for it is given back here or its bundle could never unload.
@@ -158,10 +158,10 @@ void AssetManager::OnAsyncLoaded(const std::string& key, const std::string& path
 }
 
 void AssetManager::AnswerWaiters(const std::string& key, AssetObject* handle) {
-    auto it = _loadingCBMap.find(key);
-    if (it == _loadingCBMap.end()) return;
+    auto it = m_loadingCBMap.find(key);
+    if (it == m_loadingCBMap.end()) return;
     std::vector<CallbackObject> waiters = std::move(it->second);
-    _loadingCBMap.erase(it);
+    m_loadingCBMap.erase(it);
     size_t answered = 0;
     try {
         while (answered < waiters.size()) {
@@ -175,7 +175,7 @@ void AssetManager::AnswerWaiters(const std::string& key, AssetObject* handle) {
             CallbackObject& waiter = waiters[i];
             if (handle) handle->Retain();
             waiter.assetObject = AssetObjectRef(handle);
-            _loadedDelayCBList.push_back(std::move(waiter));
+            m_loadedDelayCBList.push_back(std::move(waiter));
         }
         throw;
     }
@@ -183,13 +183,13 @@ void AssetManager::AnswerWaiters(const std::string& key, AssetObject* handle) {
 
 void AssetManager::CancelLoadAsync(const std::string& _assetName, const AssetsLoadCallback& _callFun) {
     if (!_callFun) return;
-    if (auto it = _loadingCBMap.find(_assetName); it != _loadingCBMap.end()) {
+    if (auto it = m_loadingCBMap.find(_assetName); it != m_loadingCBMap.end()) {
         auto& waiters = it->second;
         waiters.erase(std::remove_if(waiters.begin(), waiters.end(),
                                      [&](const CallbackObject& w) { return w.callback == _callFun; }),
                       waiters.end());
     }
-    auto& deliveries = _loadedDelayCBList;
+    auto& deliveries = m_loadedDelayCBList;
     auto keep = std::stable_partition(deliveries.begin(), deliveries.end(), [&](const CallbackObject& d) {
         return !(d.key == _assetName && d.callback == _callFun);
     });
@@ -199,11 +199,11 @@ void AssetManager::CancelLoadAsync(const std::string& _assetName, const AssetsLo
 
 void AssetManager::CancelLoadAll(const AssetsLoadCallback& _callFun) {
     if (!_callFun) return;
-    for (auto& [key, waiters] : _loadingCBMap)
+    for (auto& [key, waiters] : m_loadingCBMap)
         waiters.erase(std::remove_if(waiters.begin(), waiters.end(),
                                      [&](const CallbackObject& w) { return w.callback == _callFun; }),
                       waiters.end());
-    auto& deliveries = _loadedDelayCBList;
+    auto& deliveries = m_loadedDelayCBList;
     auto keep = std::stable_partition(deliveries.begin(), deliveries.end(),
                                       [&](const CallbackObject& d) { return !(d.callback == _callFun); });
     for (auto d = keep; d != deliveries.end(); ++d) d->assetObject.Release();
@@ -253,30 +253,30 @@ std::shared_ptr<engine::AsyncOperation> AssetManager::UnloadScene(engine::Scene*
 }
 
 AssetObject* AssetManager::GetAssetObject(const std::string& key) const {
-    auto it = _loadedMap.find(key);
-    return it == _loadedMap.end() ? nullptr : it->second.get();
+    auto it = m_loadedMap.find(key);
+    return it == m_loadedMap.end() ? nullptr : it->second.get();
 }
 
 AssetObject* AssetManager::GetAssetObject(const engine::Object* obj) const {
     if (!obj) return nullptr;
-    auto it = _obj2AssetObjectMap.find(obj->GetInstanceID());
-    return it == _obj2AssetObjectMap.end() ? nullptr : it->second;
+    auto it = m_obj2AssetObjectMap.find(obj->GetInstanceID());
+    return it == m_obj2AssetObjectMap.end() ? nullptr : it->second;
 }
 
 void AssetManager::AddAssetProvider(std::shared_ptr<AssetProviderBase> provider, bool last) {
-    if (!provider || std::find(_providerList.begin(), _providerList.end(), provider) != _providerList.end()) return;
+    if (!provider || std::find(m_providerList.begin(), m_providerList.end(), provider) != m_providerList.end()) return;
     if (last)
-        _providerList.push_back(std::move(provider));
+        m_providerList.push_back(std::move(provider));
     else
-        _providerList.insert(_providerList.begin(), std::move(provider));
+        m_providerList.insert(m_providerList.begin(), std::move(provider));
 }
 
 void AssetManager::RemoveAssetProvider(const std::shared_ptr<AssetProviderBase>& provider) {
-    _providerList.erase(std::remove(_providerList.begin(), _providerList.end(), provider), _providerList.end());
+    m_providerList.erase(std::remove(m_providerList.begin(), m_providerList.end(), provider), m_providerList.end());
 }
 
 bool AssetManager::IsAllProviderReady() {
-    for (auto& provider : _providerList)
+    for (auto& provider : m_providerList)
         if (!provider->IsReady()) return false;
     return true;
 }
@@ -284,62 +284,62 @@ bool AssetManager::IsAllProviderReady() {
 void AssetManager::Initialize(bool clear) {
     if (clear) Clear();
     // A copy: a provider's Initialize may add or remove providers.
-    const auto providers = _providerList;
+    const auto providers = m_providerList;
     for (auto& provider : providers) provider->Initialize(clear);
 }
 
 void AssetManager::Clear() {
-    for (const AssetObjectRef& ref : std::vector<AssetObjectRef>(_delayUnloadList))
+    for (const AssetObjectRef& ref : std::vector<AssetObjectRef>(m_delayUnloadList))
         if (AssetObject* handle = ref.Get(); handle && handle->GetRefCount() == 0) UnloadAssetImp(handle);
-    _loadingCBMap.clear();
-    _loadedCBList.clear();
-    for (CallbackObject& delivery : _loadedDelayCBList) delivery.assetObject.Release();
-    _loadedDelayCBList.clear();
+    m_loadingCBMap.clear();
+    m_loadedCBList.clear();
+    for (CallbackObject& delivery : m_loadedDelayCBList) delivery.assetObject.Release();
+    m_loadedDelayCBList.clear();
     Update();
-    _searchPathCache.clear();
+    m_searchPathCache.clear();
 }
 
 void AssetManager::AddSearchPath(const std::string& path) {
-    _searchPathList.erase(std::remove(_searchPathList.begin(), _searchPathList.end(), path), _searchPathList.end());
-    _searchPathList.push_back(path);
+    m_searchPathList.erase(std::remove(m_searchPathList.begin(), m_searchPathList.end(), path), m_searchPathList.end());
+    m_searchPathList.push_back(path);
 }
 
-void AssetManager::ClearSearchCache() { _searchPathCache.clear(); }
+void AssetManager::ClearSearchCache() { m_searchPathCache.clear(); }
 
 std::string AssetManager::GetFullPath(const std::string& name) {
-    if (auto it = _searchPathCache.find(name); it != _searchPathCache.end()) return it->second;
+    if (auto it = m_searchPathCache.find(name); it != m_searchPathCache.end()) return it->second;
     if (name.rfind(AssetsPrefix, 0) == 0 || FileUtil::IsFullPath(name)) return name;
-    for (auto root = _searchPathList.rbegin(); root != _searchPathList.rend(); ++root) {
+    for (auto root = m_searchPathList.rbegin(); root != m_searchPathList.rend(); ++root) {
         std::string candidate = *root + name;
         if (FileUtil::IsFileExists(candidate) || FindProvider(candidate)) {
-            _searchPathCache.emplace(name, candidate);
+            m_searchPathCache.emplace(name, candidate);
             return candidate;
         }
     }
     return AssetPath::StreamingAssetsPath() + name;
 }
 
-void AssetManager::ForceUnloadUnusedAssets() { _forceUnloadUnuseResource = true; }
+void AssetManager::ForceUnloadUnusedAssets() { m_forceUnloadUnuseResource = true; }
 
 void AssetManager::AddUnloadAsset(AssetObject* assetObject) {
     assetObject->SetUnloadBeinTime(engine::Time::GetTime());
     if (!assetObject->m_inDelayList) {
         assetObject->m_inDelayList = true;
-        _delayUnloadList.emplace_back(assetObject);
+        m_delayUnloadList.emplace_back(assetObject);
     }
 }
 
 void AssetManager::RemoveUnloadAsset(AssetObject* assetObject) { assetObject->SetUnloadBeinTime(-1.0f); }
 
 void AssetManager::UnloadAssetImp(AssetObject* assetObject) {
-    auto it = _loadedMap.find(assetObject->GetKey());
-    if (it == _loadedMap.end() || it->second.get() != assetObject) return;  // not one of ours any more
+    auto it = m_loadedMap.find(assetObject->GetKey());
+    if (it == m_loadedMap.end() || it->second.get() != assetObject) return;  // not one of ours any more
     std::unique_ptr<AssetObject> owned = std::move(it->second);
-    _loadedMap.erase(it);
-    if (auto obj = _obj2AssetObjectMap.find(assetObject->GetAssetInstanceId());
-        obj != _obj2AssetObjectMap.end() && obj->second == assetObject)
-        _obj2AssetObjectMap.erase(obj);
-    ++_unloadCount;
+    m_loadedMap.erase(it);
+    if (auto obj = m_obj2AssetObjectMap.find(assetObject->GetAssetInstanceId());
+        obj != m_obj2AssetObjectMap.end() && obj->second == assetObject)
+        m_obj2AssetObjectMap.erase(obj);
+    ++m_unloadCount;
     const std::shared_ptr<AssetProviderBase> provider = assetObject->GetProvider();
     const std::string fullPath = assetObject->GetFullPath();
     engine::Object* asset = assetObject->GetAsset();
@@ -349,26 +349,26 @@ void AssetManager::UnloadAssetImp(AssetObject* assetObject) {
 
 void AssetManager::Update() {
     // 1. The engine's sweep is costly: only after many unloads or on request.
-    if (_forceUnloadUnuseResource || _unloadCount > CheckUnloadUnuseCount) {
-        _forceUnloadUnuseResource = false;
-        _unloadCount = 0;
+    if (m_forceUnloadUnuseResource || m_unloadCount > CheckUnloadUnuseCount) {
+        m_forceUnloadUnuseResource = false;
+        m_unloadCount = 0;
         engine::Resources::UnloadUnusedAssets();
     }
 
     // 2. Providers deliver their results; a copy, since a callback may add or remove providers.
-    if (!_providerList.empty()) {
-        const auto providers = _providerList;
+    if (!m_providerList.empty()) {
+        const auto providers = m_providerList;
         for (auto& provider : providers) provider->Update();
     }
 
     // 3. Deliveries from the cache asked for before this step. Those asked for during it wait.
-    if (!_loadedDelayCBList.empty() || !_loadedCBList.empty()) {
-        for (CallbackObject& delivery : _loadedDelayCBList) _loadedCBList.push_back(std::move(delivery));
-        _loadedDelayCBList.clear();
+    if (!m_loadedDelayCBList.empty() || !m_loadedCBList.empty()) {
+        for (CallbackObject& delivery : m_loadedDelayCBList) m_loadedCBList.push_back(std::move(delivery));
+        m_loadedDelayCBList.clear();
         size_t delivered = 0;
         try {
-            while (delivered < _loadedCBList.size()) {
-                CallbackObject delivery = std::move(_loadedCBList[delivered++]);
+            while (delivered < m_loadedCBList.size()) {
+                CallbackObject delivery = std::move(m_loadedCBList[delivered++]);
                 AssetObject* handle = delivery.assetObject.Get();
                 try {
                     delivery.callback(delivery.key, handle, delivery.param);
@@ -379,26 +379,26 @@ void AssetManager::Update() {
                 delivery.assetObject.Release();
             }
         } catch (...) {
-            _loadedCBList.erase(_loadedCBList.begin(), _loadedCBList.begin() + static_cast<std::ptrdiff_t>(delivered));
+            m_loadedCBList.erase(m_loadedCBList.begin(), m_loadedCBList.begin() + static_cast<std::ptrdiff_t>(delivered));
             throw;
         }
-        _loadedCBList.clear();
+        m_loadedCBList.clear();
     }
 
     // 4. The temporary reference of every handle made since the last step.
-    if (!_autoReleaseList.empty()) {
+    if (!m_autoReleaseList.empty()) {
         // Release reaches only the delay list, never this one or a callback.
-        for (const AssetObjectRef& ref : _autoReleaseList) ref.Release();
-        _autoReleaseList.clear();
+        for (const AssetObjectRef& ref : m_autoReleaseList) ref.Release();
+        m_autoReleaseList.clear();
     }
 
     // 5. Handles retained again leave the list; those at 0 for longer than the delay unload.
-    if (!_delayUnloadList.empty()) {
+    if (!m_delayUnloadList.empty()) {
         const float now = engine::Time::GetTime();
         std::vector<AssetObject*> due;
         size_t kept = 0;
-        for (size_t i = 0; i < _delayUnloadList.size(); ++i) {
-            AssetObject* handle = _delayUnloadList[i].Get();
+        for (size_t i = 0; i < m_delayUnloadList.size(); ++i) {
+            AssetObject* handle = m_delayUnloadList[i].Get();
             if (!handle) continue;  // already unloaded (by Clear)
             if (handle->GetUnloadBeinTime() < 0.0f) {
                 handle->m_inDelayList = false;
@@ -406,10 +406,10 @@ void AssetManager::Update() {
                 handle->m_inDelayList = false;
                 due.push_back(handle);
             } else {
-                _delayUnloadList[kept++] = _delayUnloadList[i];
+                m_delayUnloadList[kept++] = m_delayUnloadList[i];
             }
         }
-        _delayUnloadList.resize(kept);
+        m_delayUnloadList.resize(kept);
         for (AssetObject* handle : due) UnloadAssetImp(handle);
     }
 }

@@ -85,14 +85,14 @@ public:
     // A null or listed provider is ignored. Appended (last) providers are asked first.
     void AddAssetProvider(std::shared_ptr<AssetProviderBase> provider, bool last);
     void RemoveAssetProvider(const std::shared_ptr<AssetProviderBase>& provider);
-    const std::vector<std::shared_ptr<AssetProviderBase>>& GetProviderList() const { return _providerList; }
+    const std::vector<std::shared_ptr<AssetProviderBase>>& GetProviderList() const { return m_providerList; }
     bool IsAllProviderReady();
     void Initialize(bool clear);
     void Clear();
 
     // Adding a root again moves it to the front of the search (roots are searched last-added first).
     void AddSearchPath(const std::string& path);
-    std::vector<std::string>& GetSearchPathList() { return _searchPathList; }
+    std::vector<std::string>& GetSearchPathList() { return m_searchPathList; }
     void ClearSearchCache();
     std::string GetFullPath(const std::string& name);
 
@@ -113,9 +113,9 @@ public:
     void RemoveUnloadAsset(AssetObject* assetObject);
 
     // For tests and diagnostics.
-    size_t LoadedCount() const { return _loadedMap.size(); }
-    size_t DelayUnloadCount() const { return _delayUnloadList.size(); }
-    int UnloadCount() const { return _unloadCount; }
+    size_t LoadedCount() const { return m_loadedMap.size(); }
+    size_t DelayUnloadCount() const { return m_delayUnloadList.size(); }
+    int UnloadCount() const { return m_unloadCount; }
 
 protected:
     void OnInit() override;
@@ -133,19 +133,19 @@ private:
     void MarkFolderLoaded(const std::string& key);
     static std::string FolderOf(const std::string& key);
 
-    std::unordered_map<std::string, std::string> _searchPathCache;
-    std::vector<std::string> _searchPathList;
-    std::vector<std::shared_ptr<AssetProviderBase>> _providerList;
-    std::unordered_map<std::string, std::unique_ptr<AssetObject>> _loadedMap;  // owns the handles it hands out
-    std::unordered_map<std::string, bool> _loadedFolderMap;  // folders kept with '/' separators
-    std::vector<AssetObjectRef> _autoReleaseList;
-    std::vector<AssetObjectRef> _delayUnloadList;
-    int _unloadCount = 0;
-    bool _forceUnloadUnuseResource = false;
-    std::unordered_map<std::string, std::vector<CallbackObject>> _loadingCBMap;
-    std::vector<CallbackObject> _loadedCBList;
-    std::vector<CallbackObject> _loadedDelayCBList;
-    std::unordered_map<int, AssetObject*> _obj2AssetObjectMap;  // by the asset's instance id
+    std::unordered_map<std::string, std::string> m_searchPathCache;
+    std::vector<std::string> m_searchPathList;
+    std::vector<std::shared_ptr<AssetProviderBase>> m_providerList;
+    std::unordered_map<std::string, std::unique_ptr<AssetObject>> m_loadedMap;  // owns the handles it hands out
+    std::unordered_map<std::string, bool> m_loadedFolderMap;  // folders kept with '/' separators
+    std::vector<AssetObjectRef> m_autoReleaseList;
+    std::vector<AssetObjectRef> m_delayUnloadList;
+    int m_unloadCount = 0;
+    bool m_forceUnloadUnuseResource = false;
+    std::unordered_map<std::string, std::vector<CallbackObject>> m_loadingCBMap;
+    std::vector<CallbackObject> m_loadedCBList;
+    std::vector<CallbackObject> m_loadedDelayCBList;
+    std::unordered_map<int, AssetObject*> m_obj2AssetObjectMap;  // by the asset's instance id
     engine::Ref<engine::GameObject> m_engineObject;
 };
 

@@ -3,14 +3,19 @@
 // step costs, cell weights and 5 x Manhattan estimate; its graph is built once, outside the timing).
 // Each scenario reports searches and expanded nodes per second for all three and the finder's
 // speed-up over each. The finder and the reference must agree exactly (results and paths); Boost is
-// compared by path cost only, as it may reopen nodes and keeps no tie order.
+// compared by path cost only, as it may reopen nodes and keeps no tie order. A build without
+// Boost.Graph (VI_HAVE_BOOST_GRAPH 0, see bench/CMakeLists.txt) runs the finder against the
+// reference alone and says so in each label.
 #include <benchmark/benchmark.h>
 
+#if VI_HAVE_BOOST_GRAPH
 #include <boost/graph/astar_search.hpp>
 #include <boost/graph/compressed_sparse_row_graph.hpp>
+#endif
 #include <chrono>
 #include <climits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "VIror/Core/AStart/AstartFinder.h"
@@ -96,6 +101,7 @@ std::shared_ptr<VIror::AstartParam> MakeParam(const Scenario& s, const World& w,
     return param;
 }
 
+#if VI_HAVE_BOOST_GRAPH
 // ---- Boost.Graph on the same grid ----
 
 struct EdgeCost {
@@ -192,6 +198,7 @@ struct BoostSearch {
         return -1;
     }
 };
+#endif
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -214,7 +221,11 @@ Outcome<Finder> SearchAll(Finder& finder, const World& w, int maxStep) {
 
 void BM_GridSearch(benchmark::State& state) {
     const Scenario& s = Scenarios[state.range(0)];
+#if VI_HAVE_BOOST_GRAPH
     state.SetLabel(s.name);
+#else
+    state.SetLabel(std::string(s.name) + " (no Boost baseline: Boost.Graph was not found)");
+#endif
     const World w = MakeWorld(s);
     const bool hexYSwap = false;
 
@@ -224,8 +235,10 @@ void BM_GridSearch(benchmark::State& state) {
     testing_support::ReferenceAstartFinder reference;
     reference.LoadData(Size, Size, w.layer);
     reference.SetAstartParam(MakeParam(s, w, hexYSwap));
+#if VI_HAVE_BOOST_GRAPH
     const Graph graph = BuildGraph(s, w, hexYSwap);
     BoostSearch boostSearch(graph);
+#endif
 
     // Expansions per round (the finder expands exactly what the reference does) and path costs.
     long expansions = 0;
@@ -239,6 +252,7 @@ void BM_GridSearch(benchmark::State& state) {
             referenceCost += reference.LastPathCost();
         }
     }
+#if VI_HAVE_BOOST_GRAPH
     // Boost gets the same step budget; where the finder stopped at the node budget (or ran out of
     // nodes), as many expansions as the finder made.
     std::vector<long> boostBudgets;
@@ -252,6 +266,7 @@ void BM_GridSearch(benchmark::State& state) {
             boostCost += cost;
         }
     }
+#endif
 
     double finderSeconds = 0, referenceSeconds = 0, boostSeconds = 0;
     long boostExamined = 0;
@@ -262,12 +277,14 @@ void BM_GridSearch(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         const auto slow = SearchAll(reference, w, s.maxStep);
         auto t2 = std::chrono::steady_clock::now();
+#if VI_HAVE_BOOST_GRAPH
         for (size_t i = 0; i < w.searches.size(); ++i)
             boostSearch.Run(w.searches[i].first, w.searches[i].second, boostBudgets[i], boostExamined);
+#endif
         auto t3 = std::chrono::steady_clock::now();
         finderSeconds += Seconds(t1 - t0);
         referenceSeconds += Seconds(t2 - t1);
-        boostSeconds += Seconds(t3 - t2);
+        boostSeconds += Seconds(t3 - t2);  // stays 0 without the baseline
         agree = agree && fast.results == slow.results && fast.paths == slow.paths;
         benchmark::DoNotOptimize(fast);
     }
@@ -277,17 +294,19 @@ void BM_GridSearch(benchmark::State& state) {
     const double searches = rounds * double(w.searches.size());
     state.counters["finder_searches/s"] = searches / finderSeconds;
     state.counters["reference_searches/s"] = searches / referenceSeconds;
-    state.counters["boost_searches/s"] = searches / boostSeconds;
     state.counters["finder_nodes/s"] = rounds * double(expansions) / finderSeconds;
     state.counters["reference_nodes/s"] = rounds * double(expansions) / referenceSeconds;
-    state.counters["boost_nodes/s"] = double(boostExamined) / boostSeconds;
     state.counters["vs_reference"] = referenceSeconds / finderSeconds;
-    state.counters["vs_boost"] = boostSeconds / finderSeconds;
     state.counters["expanded"] = double(expansions);
     state.counters["found"] = found;
-    state.counters["boost_found"] = boostFound;
     state.counters["path_cost"] = double(referenceCost);
-    state.counters["boost_path_cost"] = double(boostCost);
+    if (boostSeconds > 0) {
+        state.counters["boost_searches/s"] = searches / boostSeconds;
+        state.counters["boost_nodes/s"] = double(boostExamined) / boostSeconds;
+        state.counters["vs_boost"] = boostSeconds / finderSeconds;
+        state.counters["boost_found"] = boostFound;
+        state.counters["boost_path_cost"] = double(boostCost);
+    }
 }
 
 BENCHMARK(BM_GridSearch)->DenseRange(0, int(std::size(Scenarios)) - 1)->Unit(benchmark::kMillisecond);
