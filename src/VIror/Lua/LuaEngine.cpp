@@ -234,16 +234,13 @@ ENGINE_REGISTER(LuaEngine) {
         .Static("DestoryInstance", [] { Singleton<E>::DestoryInstance(); })
         .Method("StartGame", &E::StartGame)
         .Method("ExitGame", &E::ExitGame)
-        .Method("DoString", [](E& e, const std::string& text) { e.DoString(text); })
-        .Method("DoString", [](E& e, const std::string& text, const std::string& chunkName) { e.DoString(text, chunkName); })
+        // A nil (or left-out) env is no env.
         .Method("DoString", [](E& e, const std::string& text, const std::string& chunkName, const LuaTable& env) {
             e.DoString(text, chunkName, &env);
-        })
-        .Method("LoadScript", [](E& e, const std::string& name) { e.LoadScript(name); })
-        .Method("LoadScript", [](E& e, const std::string& name, const std::string& chunkName) { e.LoadScript(name, chunkName); })
+        }, engine::lua::Defaults(std::string("chunk"), LuaTable()))
         .Method("LoadScript", [](E& e, const std::string& name, const std::string& chunkName, const LuaTable& env) {
             e.LoadScript(name, chunkName, &env);
-        })
+        }, engine::lua::Defaults(std::string("chunk"), LuaTable()))
         .Property("ScriptRootPath", [](const E*) { return E::GetScriptRootPath(); },
                   [](E*, const std::string& path) { E::SetScriptRootPath(path); });
     engine::lua::Class<E::LuaEngineBehaviour>("VIror.LuaEngine.LuaEngineBehaviour").Base<engine::Behaviour>();
