@@ -211,7 +211,7 @@ ENGINE_REGISTER(Loom) {
         // could run on a pool thread. Host functions handed to the scripts pass.
         .Static("RunAsync", [](std::function<void()> action) {
             if (!action) throw engine::Error("Loom.RunAsync: the action is nil");
-            if (action.target<engine::lua::detail::LuaCall<void()>>())
+            if (engine::lua::CallsLua(action))
                 throw engine::Error("Loom.RunAsync cannot run a Lua function: Lua runs on the main thread only");
             Loom::RunAsync(std::move(action));
         })

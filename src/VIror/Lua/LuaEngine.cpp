@@ -177,19 +177,7 @@ void LuaEngine::RunChunk(const std::string& text, const std::string& chunkName, 
             vm->DoString(text, chunkName, env);
             return;
         }
-        lua_State* L = vm->GetState();
-        const int top = lua_gettop(L);
-        LuaFunction chunk;
-        engine::lua::detail::HostProtect(L, [&] {
-            if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK) lua_error(L);
-            if (env && !env->IsNil()) {
-                env->Push(L);
-                if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
-            }
-            chunk = LuaFunction::FromStack(L, -1);
-        });
-        lua_settop(L, top);
-        chunk.Call(*argument);
+        vm->Load(text, chunkName, env).Call(*argument);
     } catch (const std::exception& e) {
         LogScriptError(e);
     }
