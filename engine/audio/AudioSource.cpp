@@ -109,10 +109,9 @@ ENGINE_REGISTER(AudioSource) {
         .Method("Stop", &S::Stop)
         .Method("Pause", &S::Pause)
         .Method("UnPause", &S::UnPause)
-        .Method("PlayOneShot", [](S& s, AudioClip* clip) { s.PlayOneShot(clip); })
-        .Method("PlayOneShot", [](S& s, AudioClip* clip, float scale) { s.PlayOneShot(clip, scale); })
-        .Static("PlayClipAtPoint", [](AudioClip* clip, const Vector3& p) { S::PlayClipAtPoint(clip, p); })
-        .Static("PlayClipAtPoint", [](AudioClip* clip, const Vector3& p, float v) { S::PlayClipAtPoint(clip, p, v); });
+        .Method("PlayOneShot", &S::PlayOneShot, lua::Defaults(1.0f))
+        .Static("PlayClipAtPoint", [](AudioClip* clip, const Vector3& p, float v) { S::PlayClipAtPoint(clip, p, v); },
+                lua::Defaults(1.0f));
 }
 
 }  // namespace engine

@@ -180,8 +180,8 @@ int LuaGetComponent(lua_State* L) {
 
 ENGINE_REGISTER(GameObject) {
     lua::Class<GameObject>("engine.GameObject").Base<Object>()
-        .Constructor([] { return GameObject::Create(); })
-        .Constructor([](std::string name) { return GameObject::Create(std::move(name)); })
+        .Constructor([](std::string name) { return GameObject::Create(std::move(name)); },
+                     lua::Defaults(std::string("GameObject")))
         .Property("transform", &GameObject::GetTransform)
         .Property("activeSelf", &GameObject::IsActiveSelf)
         .Property("activeInHierarchy", &GameObject::IsActiveInHierarchy)

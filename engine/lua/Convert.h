@@ -215,59 +215,47 @@ struct Converter<std::nullptr_t> {
 
 // ---- references to Lua values ---------------------------------------------------------------
 
-template <>
-struct Converter<LuaValue> {
+namespace detail {
+// A reference R to the value at idx. Making it may raise a memory error, so it runs protected.
+template <class R>
+R RefFromStack(lua_State* L, int idx) {
+    R r;
+    lua_pushvalue(L, idx);
+    Protect(L, [&] { r = R::FromStack(L, 1); }, 1);
+    return r;
+}
+// A reference to Lua values of one type (LuaType; LUA_TNONE: any value). nil gives the empty reference.
+template <class R, int LuaType>
+struct RefConverter {
     static constexpr bool Allocates = false;
-    static const char* Name() { return "any"; }
-    static int Score(lua_State*, int) { return 1; }
-    static LuaValue Get(lua_State* L, int idx) {
-        LuaValue v;
-        lua_pushvalue(L, idx);
-        Protect(L, [&] { v = LuaValue::FromStack(L, 1); }, 1);
-        return v;
+    static const char* Name() {
+        if constexpr (LuaType == LUA_TFUNCTION) return "function";
+        else if constexpr (LuaType == LUA_TTABLE) return "table";
+        else return "any";
     }
-    static void Push(lua_State* L, const LuaValue& v) { v.Push(L); }
+    static int Score(lua_State* L, int idx) {
+        if constexpr (LuaType == LUA_TNONE) return 1;
+        const int t = lua_type(L, idx);
+        return t == LuaType ? 3 : t <= LUA_TNIL ? 1 : 0;
+    }
+    static R Get(lua_State* L, int idx) {
+        if constexpr (LuaType != LUA_TNONE) {
+            const int t = lua_type(L, idx);
+            if (t <= LUA_TNIL) return {};
+            if (t != LuaType) throw ArgError(idx, ExpectedMessage(L, idx, Name()));
+        }
+        return RefFromStack<R>(L, idx);
+    }
+    static void Push(lua_State* L, const R& v) { v.Push(L); }
 };
+}  // namespace detail
 
 template <>
-struct Converter<LuaFunction> {
-    static constexpr bool Allocates = false;
-    static const char* Name() { return "function"; }
-    static int Score(lua_State* L, int idx) {
-        const int t = lua_type(L, idx);
-        return t == LUA_TFUNCTION ? 3 : t <= LUA_TNIL ? 1 : 0;
-    }
-    static LuaFunction Get(lua_State* L, int idx) {
-        const int t = lua_type(L, idx);
-        if (t <= LUA_TNIL) return {};
-        if (t != LUA_TFUNCTION) throw ArgError(idx, ExpectedMessage(L, idx, "function"));
-        LuaFunction f;
-        lua_pushvalue(L, idx);
-        Protect(L, [&] { f = LuaFunction::FromStack(L, 1); }, 1);
-        return f;
-    }
-    static void Push(lua_State* L, const LuaFunction& v) { v.Push(L); }
-};
-
+struct Converter<LuaValue> : detail::RefConverter<LuaValue, LUA_TNONE> {};
 template <>
-struct Converter<LuaTable> {
-    static constexpr bool Allocates = false;
-    static const char* Name() { return "table"; }
-    static int Score(lua_State* L, int idx) {
-        const int t = lua_type(L, idx);
-        return t == LUA_TTABLE ? 3 : t <= LUA_TNIL ? 1 : 0;
-    }
-    static LuaTable Get(lua_State* L, int idx) {
-        const int t = lua_type(L, idx);
-        if (t <= LUA_TNIL) return {};
-        if (t != LUA_TTABLE) throw ArgError(idx, ExpectedMessage(L, idx, "table"));
-        LuaTable v;
-        lua_pushvalue(L, idx);
-        Protect(L, [&] { v = LuaTable::FromStack(L, 1); }, 1);
-        return v;
-    }
-    static void Push(lua_State* L, const LuaTable& v) { v.Push(L); }
-};
+struct Converter<LuaFunction> : detail::RefConverter<LuaFunction, LUA_TFUNCTION> {};
+template <>
+struct Converter<LuaTable> : detail::RefConverter<LuaTable, LUA_TTABLE> {};
 
 // ---- objects -----------------------------------------------------------------------------------
 
@@ -580,6 +568,12 @@ concept KeyedDelegate = requires { typename D::Function; } &&
                         std::is_constructible_v<D, typename D::Function, const void*, std::uintptr_t>;
 
 const void* DelegateOwnerTag();
+
+// Whether f calls a Lua function (made from one by the bridge), which may run on the main thread only.
+template <class R, class... A>
+bool CallsLua(const std::function<R(A...)>& f) {
+    return f.template target<detail::LuaCall<R(A...)>>() != nullptr;
+}
 
 template <class D>
     requires KeyedDelegate<D>

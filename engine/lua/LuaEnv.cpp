@@ -161,7 +161,7 @@ void CollectStaticMembers(lua_State* L, int members, const ClassInfo* c) {
     for (const ClassInfo* base : c->bases) CollectStaticMembers(L, members, base);
 }
 
-void InstallClass(lua_State* L, const ClassInfo& cls) {
+void InstallClassTable(lua_State* L, const ClassInfo& cls) {
     PushPathTable(L, cls.path);
     const int t = lua_gettop(L);
     SetStatics(L, t, &cls);
@@ -229,7 +229,8 @@ int SetupImpl(lua_State* L) {
     lua_pop(L, 1);
     PushPathTable(L, "VIror");
     lua_pop(L, 1);
-    for (const auto& cls : registry.Classes()) InstallClass(L, *cls);
+    for (const auto& cls : registry.Classes())
+        if (!cls->onRequest) InstallClassTable(L, *cls);
     for (const auto& e : registry.Enums()) {
         PushPathTable(L, e.path);
         for (const auto& [name, value] : e.values) {
@@ -354,30 +355,29 @@ void LuaEnv::DoString(std::string_view text, const std::string& chunkName, const
     LoadChunk(text, chunkName, env, 0);
 }
 
-LuaTable LuaEnv::Globals() const {
-    LuaTable t;
-    if (IsDisposed()) return t;
+LuaFunction LuaEnv::Load(std::string_view text, const std::string& chunkName, const LuaTable* env) {
+    if (IsDisposed()) return {};
+    LoadCtx ctx{text, &chunkName, env};
     lua_State* L = m_vm->L;
+    return detail::PushAndRead<LuaFunction>(L, [&] { PushLoaded(L, &ctx); });
+}
+
+void LuaEnv::InstallClass(lua_State* L, const ClassInfo& cls) {
     const int top = lua_gettop(L);
-    detail::HostProtect(L, [&] {
-        lua_pushglobaltable(L);
-        t = LuaTable::FromStack(L, -1);
-    });
+    detail::HostProtect(L, [&] { InstallClassTable(L, cls); });
     lua_settop(L, top);
-    return t;
+}
+
+LuaTable LuaEnv::Globals() const {
+    if (IsDisposed()) return {};
+    lua_State* L = m_vm->L;
+    return detail::PushAndRead<LuaTable>(L, [&] { lua_pushglobaltable(L); });
 }
 
 LuaTable LuaEnv::NewTable() {
-    LuaTable t;
-    if (IsDisposed()) return t;
+    if (IsDisposed()) return {};
     lua_State* L = m_vm->L;
-    const int top = lua_gettop(L);
-    detail::HostProtect(L, [&] {
-        lua_newtable(L);
-        t = LuaTable::FromStack(L, -1);
-    });
-    lua_settop(L, top);
-    return t;
+    return detail::PushAndRead<LuaTable>(L, [&] { lua_newtable(L); });
 }
 
 void LuaEnv::CollectGarbage() {

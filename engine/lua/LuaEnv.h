@@ -49,6 +49,9 @@ public:
     // The same, answering the chunk's first result.
     template <class R>
     R Eval(std::string_view text, const std::string& chunkName = "chunk");
+    // Compiles text as a chunk named chunkName (in env when given) without running it. A syntax
+    // error comes back as ScriptError. Empty after disposal.
+    LuaFunction Load(std::string_view text, const std::string& chunkName, const LuaTable* env = nullptr);
 
     LuaTable Globals() const;
     LuaTable NewTable();
@@ -61,6 +64,10 @@ public:
         Globals().Set(name, value);
     }
     void CollectGarbage();
+
+    // Installs a class registered with OnRequest() (see Register.h) into the VM of L: its class
+    // table under its path, as every VM gets the others. Throws ScriptError when out of memory.
+    static void InstallClass(lua_State* L, const ClassInfo& cls);
 
 private:
     std::shared_ptr<detail::VmHandle> m_vm;
@@ -76,8 +83,7 @@ R LuaEnv::Eval(std::string_view text, const std::string& chunkName) {
     detail::CallScope scope(m_vm);
     const int top = lua_gettop(L);
     LoadChunk(text, chunkName, nullptr, 1);
-    detail::StackRestore restore(L, top);
-    return detail::ReadResult<R>(L, -1);
+    return detail::ReadTop<R>(L, top);
 }
 
 }  // namespace engine::lua

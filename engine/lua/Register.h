@@ -157,6 +157,12 @@ public:
         }
     }
 
+    // The class table appears in a VM only when LuaEnv::InstallClass asks for it.
+    Class& OnRequest() {
+        m_info->onRequest = true;
+        return *this;
+    }
+
     template <class B>
     Class& Base() {
         static_assert(std::is_base_of_v<B, T>);

@@ -107,6 +107,7 @@ struct ClassInfo {
     std::vector<std::pair<std::string, std::function<void(lua_State*)>>> constants;  // pushers
     OverloadSet constructors;                                     // empty: scripts cannot construct
     std::vector<std::string> fieldOrder;  // fields in registration order (JSON arrays of values)
+    bool onRequest = false;  // installed by LuaEnv::InstallClass only, not into every new VM
 
     // std::any holding this class as T (Value), T* (Engine, Borrowed) or shared_ptr<T> (Shared).
     std::function<void(lua_State*, const std::any&)> pushAny;

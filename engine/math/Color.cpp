@@ -11,8 +11,7 @@ namespace engine {
 ENGINE_REGISTER(Color) {
     lua::ValueClass<Color>("engine.Color")
         .Constructor<>()
-        .Constructor<float, float, float>()
-        .Constructor<float, float, float, float>()
+        .Constructor<float, float, float, float>(lua::Defaults(1.0f))
         .Field("r", &Color::r)
         .Field("g", &Color::g)
         .Field("b", &Color::b)

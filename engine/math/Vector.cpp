@@ -54,8 +54,7 @@ ENGINE_REGISTER(Vector3) {
     using V = Vector3;
     lua::ValueClass<V> cls("engine.Vector3");
     cls.Constructor<>()
-        .Constructor<float, float>()
-        .Constructor<float, float, float>()
+        .Constructor<float, float, float>(lua::Defaults(0.0f))
         .Field("x", &V::x)
         .Field("y", &V::y)
         .Field("z", &V::z)
@@ -90,8 +89,7 @@ ENGINE_REGISTER(Vector3Int) {
     using V = Vector3Int;
     lua::ValueClass<V>("engine.Vector3Int")
         .Constructor<>()
-        .Constructor<int, int>()
-        .Constructor<int, int, int>()
+        .Constructor<int, int, int>(lua::Defaults(0))
         .Field("x", &V::x)
         .Field("y", &V::y)
         .Field("z", &V::z)

@@ -127,9 +127,9 @@ void SceneManager::RemoveSceneLoaded(int id) {
 // would outlive its unloading in a script, so none is handed out).
 ENGINE_REGISTER(SceneManager) {
     lua::Class<SceneManager>("engine.SceneManager")
-        .Static("LoadScene", [](const std::string& path) { return SceneManager::LoadScene(path) != nullptr; })
         .Static("LoadScene",
-                [](const std::string& path, LoadSceneMode mode) { return SceneManager::LoadScene(path, mode) != nullptr; })
+                [](const std::string& path, LoadSceneMode mode) { return SceneManager::LoadScene(path, mode) != nullptr; },
+                lua::Defaults(LoadSceneMode::Single))
         .Static("HasScene", [](const std::string& path) { return SceneManager::FindSceneAsset(path) != nullptr; });
     lua::Enum<LoadSceneMode>("engine.LoadSceneMode")
         .Value("Single", LoadSceneMode::Single)

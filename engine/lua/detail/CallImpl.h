@@ -59,6 +59,22 @@ R ReadResult(lua_State* L, int idx) {
     }
 }
 
+// The value on top as R, read after a call or push that began at stack height top; the stack is put
+// back to top afterwards.
+template <class R>
+R ReadTop(lua_State* L, int top) {
+    StackRestore restore(L, top);
+    return ReadResult<R>(L, -1);
+}
+
+// Pushes one value with push (under HostProtect) and answers it as R, leaving the stack as it was.
+template <class R, class F>
+R PushAndRead(lua_State* L, F&& push) {
+    const int top = lua_gettop(L);
+    HostProtect(L, std::forward<F>(push));
+    return ReadTop<R>(L, top);
+}
+
 }  // namespace engine::lua::detail
 
 namespace engine::lua {
@@ -88,8 +104,7 @@ R LuaFunction::Call(const A&... args) const {
     if constexpr (std::is_void_v<R>) {
         lua_settop(L, top);
     } else {
-        detail::StackRestore restore(L, top);
-        return detail::ReadResult<R>(L, -1);
+        return detail::ReadTop<R>(L, top);
     }
 }
 
@@ -97,29 +112,23 @@ template <class T>
 T LuaTable::Get(const std::string& key) const {
     lua_State* L = State();
     if (!L) return T{};
-    const int top = lua_gettop(L);
-    detail::HostProtect(L, [&] {
+    return detail::PushAndRead<T>(L, [&] {
         Push(L);
         lua_pushlstring(L, key.data(), key.size());
         lua_rawget(L, -2);
     });
-    detail::StackRestore restore(L, top);
-    return detail::ReadResult<T>(L, -1);
 }
 
 template <class T>
 T LuaTable::Read(const std::string& key) const {
     lua_State* L = State();
     if (!L) return T{};
-    const int top = lua_gettop(L);
     detail::CallScope scope(m_slot->vm);
-    detail::HostProtect(L, [&] {
+    return detail::PushAndRead<T>(L, [&] {
         Push(L);
         lua_pushlstring(L, key.data(), key.size());
         lua_gettable(L, -2);
     });
-    detail::StackRestore restore(L, top);
-    return detail::ReadResult<T>(L, -1);
 }
 
 template <class T>

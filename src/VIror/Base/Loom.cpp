@@ -204,15 +204,14 @@ ENGINE_REGISTER(Loom) {
         .StaticProperty("maxThreads", [] { return Loom::maxThreads.load(); }, [](int n) { Loom::maxThreads = n; })
         .StaticProperty("numThreads", [] { return Loom::numThreads.load(); })
         .Static("Initialize", &Loom::Initialize)
-        .Static("QueueOnMainThread", [](Loom::Action action, std::any param) { Loom::QueueOnMainThread(std::move(action), std::move(param)); })
         .Static("QueueOnMainThread", [](Loom::Action action, std::any param, float time) {
             Loom::QueueOnMainThread(std::move(action), std::move(param), time);
-        })
+        }, engine::lua::Defaults(0.0f))
         // A worker thread may never enter the VM: a script function is refused here, before it
         // could run on a pool thread. Host functions handed to the scripts pass.
         .Static("RunAsync", [](std::function<void()> action) {
             if (!action) throw engine::Error("Loom.RunAsync: the action is nil");
-            if (action.target<engine::lua::detail::LuaCall<void()>>())
+            if (engine::lua::CallsLua(action))
                 throw engine::Error("Loom.RunAsync cannot run a Lua function: Lua runs on the main thread only");
             Loom::RunAsync(std::move(action));
         })

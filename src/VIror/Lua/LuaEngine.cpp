@@ -177,19 +177,7 @@ void LuaEngine::RunChunk(const std::string& text, const std::string& chunkName, 
             vm->DoString(text, chunkName, env);
             return;
         }
-        lua_State* L = vm->GetState();
-        const int top = lua_gettop(L);
-        LuaFunction chunk;
-        engine::lua::detail::HostProtect(L, [&] {
-            if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK) lua_error(L);
-            if (env && !env->IsNil()) {
-                env->Push(L);
-                if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
-            }
-            chunk = LuaFunction::FromStack(L, -1);
-        });
-        lua_settop(L, top);
-        chunk.Call(*argument);
+        vm->Load(text, chunkName, env).Call(*argument);
     } catch (const std::exception& e) {
         LogScriptError(e);
     }
@@ -234,16 +222,13 @@ ENGINE_REGISTER(LuaEngine) {
         .Static("DestoryInstance", [] { Singleton<E>::DestoryInstance(); })
         .Method("StartGame", &E::StartGame)
         .Method("ExitGame", &E::ExitGame)
-        .Method("DoString", [](E& e, const std::string& text) { e.DoString(text); })
-        .Method("DoString", [](E& e, const std::string& text, const std::string& chunkName) { e.DoString(text, chunkName); })
+        // A nil (or left-out) env is no env.
         .Method("DoString", [](E& e, const std::string& text, const std::string& chunkName, const LuaTable& env) {
             e.DoString(text, chunkName, &env);
-        })
-        .Method("LoadScript", [](E& e, const std::string& name) { e.LoadScript(name); })
-        .Method("LoadScript", [](E& e, const std::string& name, const std::string& chunkName) { e.LoadScript(name, chunkName); })
+        }, engine::lua::Defaults(std::string("chunk"), LuaTable()))
         .Method("LoadScript", [](E& e, const std::string& name, const std::string& chunkName, const LuaTable& env) {
             e.LoadScript(name, chunkName, &env);
-        })
+        }, engine::lua::Defaults(std::string("chunk"), LuaTable()))
         .Property("ScriptRootPath", [](const E*) { return E::GetScriptRootPath(); },
                   [](E*, const std::string& path) { E::SetScriptRootPath(path); });
     engine::lua::Class<E::LuaEngineBehaviour>("VIror.LuaEngine.LuaEngineBehaviour").Base<engine::Behaviour>();

@@ -1,6 +1,7 @@
 #include "VIror/Lua/LuaHelper.h"
 
 #include "VIror/Lua/LuaEngine.h"
+#include "engine/lua/LuaEnv.h"
 #include "engine/lua/Register.h"
 #include "engine/ui/Container.h"
 
@@ -35,33 +36,19 @@ int InitUIElemListImpl(lua_State* L) {
     return 1;
 }
 
-int RegisterImpl(lua_State* L) {
-    if (lua_getglobal(L, "VIror") != LUA_TTABLE) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setglobal(L, "VIror");
-    }
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &engine::lua::Trampoline<&InitUIElemListImpl>);
-    lua_setfield(L, -2, "InitUIElemList");
-    lua_setfield(L, -2, "LuaHelper");
-    lua_pop(L, 1);
-    return 0;
-}
-
 }  // namespace
+
+// Scripts see the class once the game starts (Register), not in every VM.
+ENGINE_REGISTER(LuaHelper) {
+    engine::lua::Class<LuaHelper>("VIror.LuaHelper").OnRequest().StaticRaw("InitUIElemList", &InitUIElemListImpl);
+}
 
 bool LuaHelper::IsSkippedName(const char* name, size_t length) {
     // The UI editor names children "n" + a number; every short name starting with "n" counts.
     return length == 0 || (name[0] == 'n' && length <= 4);
 }
 
-void LuaHelper::Register(lua_State* L) {
-    const int top = lua_gettop(L);
-    engine::lua::detail::HostProtect(L, [&] { RegisterImpl(L); });
-    lua_settop(L, top);
-}
+void LuaHelper::Register(lua_State* L) { engine::lua::LuaEnv::InstallClass(L, *engine::lua::ClassOf<LuaHelper>()); }
 
 engine::lua::LuaEnv* LuaHelper::GetLuaEnv() {
     LuaEngine* engine = LuaEngine::InstanceIfCreated();

@@ -2,8 +2,8 @@
 // The scripts' helper for UI trees: VIror.LuaHelper.InitUIElemList(component, prefix) answers a
 // table of the component's direct children keyed by name (prefix + name when a prefix is given),
 // leaving out the UI editor's automatic names (a name of at most 4 characters starting with "n")
-// and children without a name. Installed into a VM by Register, not by the class registry, so the
-// scripts see it only once the game has started. Main thread only.
+// and children without a name. A class of the registry installed on request: Register puts it
+// into a VM, so the scripts see it only once the game has started. Main thread only.
 #include <lua.hpp>
 
 namespace engine::lua {

@@ -58,7 +58,12 @@ TEST_F(Class, LeftOutTrailingArgumentsTakeTheirDefaults) {
         assert(c:Place("a", 3, engine.Vector3(0, 0, 1)) == "a x3 at 0,0,1")
         assert(samples.Counter.Clamp(12) == 10 and samples.Counter.Clamp(-4) == 0)
         assert(samples.Counter.Clamp(-4, -8) == -4 and samples.Counter.Clamp(7, 0, 5) == 5)
+        -- engine classes registered with defaults
+        assert(engine.Vector3(1, 2) == engine.Vector3(1, 2, 0) and engine.Vector3Int(1, 2).z == 0)
+        assert(engine.Color(1, 0, 0).a == 1 and engine.Color(1, 0, 0, 0.5).a == 0.5)
+        assert(engine.GameObject().name == "GameObject" and engine.GameObject("g").name == "g")
     )lua");
+    EXPECT_THAT(ErrorOf("engine.Vector3(1)"), HasSubstr("no overload of 'Vector3' takes (number)"));
     // Only a left-out argument takes its default: an explicit nil is checked like any value.
     EXPECT_THAT(ErrorOf("samples.Counter():Place('a', nil)"), HasSubstr("number expected, got nil"));
     EXPECT_THAT(ErrorOf("samples.Counter():Place()"), HasSubstr("no overload of 'Place' takes ()"));

@@ -422,23 +422,13 @@ ENGINE_REGISTER(AssetManager) {
         .StaticProperty("Instance", [] { return M::Instance(); })
         .Static("DestoryInstance", [] { M::DestoryInstance(); })
         .Constant("UnloadDelayTime", M::UnloadDelayTime)
-        .Method("LoadAsset", [](M& m, const std::string& name) { return m.LoadAsset(name); })
-        .Method("LoadAsset", [](M& m, const std::string& name, AssetType type) { return m.LoadAsset(name, type); })
-        .Method("LoadAssetAsync", [](M& m, const std::string& name, AssetsLoadCallback cb) { m.LoadAssetAsync(name, std::move(cb)); })
-        .Method("LoadAssetAsync", [](M& m, const std::string& name, AssetsLoadCallback cb, std::any param) {
-            m.LoadAssetAsync(name, std::move(cb), std::move(param));
-        })
-        .Method("LoadAssetAsync", [](M& m, const std::string& name, AssetsLoadCallback cb, std::any param, AssetType type) {
-            m.LoadAssetAsync(name, std::move(cb), std::move(param), type);
-        })
+        .Method("LoadAsset", &M::LoadAsset, engine::lua::Defaults(AssetType::Any))
+        .Method("LoadAssetAsync", &M::LoadAssetAsync, engine::lua::Defaults(std::any(), AssetType::Any))
         .Method("CancelLoadAsync", &M::CancelLoadAsync)
         .Method("CancelLoadAll", &M::CancelLoadAll)
-        .Method("LoadAssetBundleAsync", [](M& m, const std::string& name, AssetsLoadCallback cb) {
-            m.LoadAssetBundleAsync(name, std::move(cb));
-        })
         .Method("LoadAssetBundleAsync", [](M& m, const std::string& name, AssetsLoadCallback cb, std::any param) {
             m.LoadAssetBundleAsync(name, std::move(cb), std::move(param));
-        })
+        }, engine::lua::Defaults(std::any()))
         .Method("GetAssetObject", [](const M& m, const std::string& key) { return m.GetAssetObject(key); })
         .Method("GetAssetObject", [](const M& m, engine::Object* asset) { return m.GetAssetObject(asset); })
         .Method("CheckAssetObjectFolder", &M::CheckAssetObjectFolder)

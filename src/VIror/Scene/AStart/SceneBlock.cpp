@@ -181,8 +181,7 @@ ENGINE_REGISTER(SceneBlock) {
             return std::make_tuple(found, value);
         })
         .Method("IsData", &B::IsData)
-        .Method("IsBlockEmpty", [](const B& b, engine::Vector3Int pos) { return b.IsBlockEmpty(pos); })
-        .Method("IsBlockEmpty", [](const B& b, engine::Vector3Int pos, const ByteArray& data) { return b.IsBlockEmpty(pos, data); })
+        .Method("IsBlockEmpty", &B::IsBlockEmpty, engine::lua::Defaults(ByteArray()))
         .Method("SetDataBounds", &B::SetDataBounds)
         .Method("IsDataBounds", &B::IsDataBounds)
         .Method("IsDataBoundsFuncAny", &B::IsDataBoundsFuncAny)

@@ -50,3 +50,10 @@ TEST_F(LuaHelper, IsOnlyThereOnceRegistered) {
     Env()->DoString("present = VIror.LuaHelper ~= nil");
     EXPECT_FALSE(Env()->GetGlobal<bool>("present"));
 }
+
+// The class is installed on request: a VM that was not asked for it does not have it.
+TEST_F(LuaHelper, OnlyTheVmsItWasRegisteredIntoHaveIt) {
+    engine::lua::LuaEnv other;
+    EXPECT_TRUE(other.Eval<bool>("return VIror.LuaHelper == nil"));
+    EXPECT_TRUE(Env()->Eval<bool>("return type(VIror.LuaHelper.InitUIElemList) == 'function'"));
+}
