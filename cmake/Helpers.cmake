@@ -2,7 +2,7 @@
 add_library(vi_options INTERFACE)
 target_compile_features(vi_options INTERFACE cxx_std_20)
 target_compile_options(vi_options INTERFACE
-  -Wall -Wextra -Werror -Wno-error=deprecated-declarations
+  -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Werror -Wno-error=deprecated-declarations
   # g++ 12 reports false positives inside the standard library at -O2 (-Wrestrict on std::string
   # concatenation is silenced outright: it fires on correct code in every release build).
   $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized -Wno-error=stringop-overflow

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (index >= 0 && index < cells && block.GetIndexFromPosition(cell) != index) __builtin_trap();
         (void)block.GetRawData(cell);
     }
-    const auto last = [](int from, int size) { return static_cast<int>(std::max<int64_t>(INT_MIN, int64_t{from} + size - 1)); };
+    const auto last = [](int from, int count) { return static_cast<int>(std::max<int64_t>(INT_MIN, int64_t{from} + count - 1)); };
     const engine::Vector3Int corners[] = {start, {last(start.x, extent.x), last(start.y, extent.y), 0}, {INT_MIN, INT_MAX, 0}};
     for (const auto& c : corners) {
         (void)block.IsValid(c);

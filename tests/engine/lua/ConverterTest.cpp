@@ -45,7 +45,7 @@ TEST_P(NumberConversion, ConvertsOrNamesTheProblem) {
     else EXPECT_EQ(error, "");
 }
 INSTANTIATE_TEST_SUITE_P(Converter, NumberConversion, ::testing::ValuesIn(NumberCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Converter, OutAndRefParametersComeBackAsExtraResults) {
     Run(R"lua(

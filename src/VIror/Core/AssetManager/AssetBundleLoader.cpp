@@ -392,16 +392,16 @@ void AssetBundleLoader::FetchBundle(const Record& record, const std::string& url
     NetworkManager::Instance()->GetHttpClient()->HttpGet(
         url, static_cast<int>(AssetHttpRequestId::AssetBundle),
         [this, alive, weak, url](const std::string&, const engine::DownloadHandler* data, const std::string& error) {
-            const Record record = weak.lock();
-            if (alive.expired() || !record) return;
-            record->m_downloading = false;
-            if (record->m_forgotten) return;  // cleared meanwhile
-            if (error.empty() && data) record->_request = engine::AssetBundle::LoadFromMemoryAsync(data->GetData(), url);
-            if (!record->_request) {
-                engine::Debug::LogError("LoadAssetbundle http path error ! assetName:" + record->_hashName +
+            const Record fetched = weak.lock();
+            if (alive.expired() || !fetched) return;
+            fetched->m_downloading = false;
+            if (fetched->m_forgotten) return;  // cleared meanwhile
+            if (error.empty() && data) fetched->_request = engine::AssetBundle::LoadFromMemoryAsync(data->GetData(), url);
+            if (!fetched->_request) {
+                engine::Debug::LogError("LoadAssetbundle http path error ! assetName:" + fetched->_hashName +
                                         (error.empty() ? std::string() : " (" + error + ")"));
-                Forget(record);
-                RunCallbacks(record);
+                Forget(fetched);
+                RunCallbacks(fetched);
             }
         });
 }

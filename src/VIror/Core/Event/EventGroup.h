@@ -15,7 +15,7 @@ class EventManager;
 
 class EventGroup {
 public:
-    explicit EventGroup(EventManager* owner) : owner(owner) {}
+    explicit EventGroup(EventManager* manager) : owner(manager) {}
     ~EventGroup() { *m_alive = false; }
     EventGroup(const EventGroup&) = delete;
     EventGroup& operator=(const EventGroup&) = delete;

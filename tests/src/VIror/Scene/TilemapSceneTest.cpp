@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedRecord{"NegativeSize", BlockRecord(0, 0, -4, -4, 16)},
                       DamagedRecord{"OneNegativeSize", BlockRecord(0, 0, -4, 4, 16)},
                       DamagedRecord{"OverflowingSize", BlockRecord(0, 0, 0x10000, 0x10000, 4)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(TilemapScene, CellSpaceConversions) {
     auto* scene = MakeScene("Town");

@@ -63,8 +63,8 @@ void BM_DispatchEvent(benchmark::State& state) {
     }
     const long allocations = g_allocations.load() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
-    state.counters["ours_ns"] = 1e9 * oursSeconds / iterations;
-    state.counters["plain_loop_ns"] = 1e9 * referenceSeconds / iterations;
+    state.counters["ours_ns"] = 1e9 * oursSeconds / static_cast<double>(iterations);
+    state.counters["plain_loop_ns"] = 1e9 * referenceSeconds / static_cast<double>(iterations);
     state.counters["ratio_to_plain_loop"] = oursSeconds / referenceSeconds;
     if (allocations != 0) state.SkipWithError("DispatchEvent allocated after warm-up");
     if (oursSum != referenceSum) state.SkipWithError("listener results differ");

@@ -128,7 +128,7 @@ TEST_P(XBinaryWriterLayout, WritesTheLayoutAndReadsItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(XBinaryWriter, XBinaryWriterLayout, ::testing::ValuesIn(Layouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(XBinaryWriter, ValuesFollowEachOtherWithoutPadding) {
     auto stream = std::make_shared<MemoryStream>();

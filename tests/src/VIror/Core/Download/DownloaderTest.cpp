@@ -199,7 +199,7 @@ TEST_P(DownloaderRecovery, FileArrivesByteForByte) {
     EXPECT_EQ(d->GetDownloadBytes(), c.bytesCounted);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, DownloaderRecovery, ::testing::ValuesIn(Recoveries),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Downloader, BrokenConnectionResumesWhereTheLastAttemptStopped) {
     const std::string body = Bytes(1000, 3);
@@ -302,7 +302,7 @@ TEST_P(DownloaderRefusal, GivesUpAfterTheRetries) {
     EXPECT_TRUE(manager->IsErrorFile("x.bin"));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, DownloaderRefusal, ::testing::ValuesIn(Refusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Downloader, UnreachableServerGivesUpOnceAndTheNextFileStarts) {
     std::string deadUrl;

@@ -161,7 +161,7 @@ TEST_P(NetworkFrameCutting, RaisesEachWholeFrameOnceInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, NetworkFrameCutting, ::testing::ValuesIn(CuttingCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Network, ReaderIsBigEndianAndClosedAfterTheDispatch) {
     FakeTcpSocket& socket = Open();
