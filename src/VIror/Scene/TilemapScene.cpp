@@ -110,9 +110,14 @@ bool TilemapScene::CheckBlockRecord(const std::string& bytes, size_t offset, std
         std::memcpy(&s, &v, sizeof s);
         return s;
     };
-    const int32_t sizeX = readInt(8), sizeY = readInt(12);
+    const int32_t startX = readInt(0), startY = readInt(4), sizeX = readInt(8), sizeY = readInt(12);
     if (sizeX < 0 || sizeY < 0) {
         why = "negative size " + std::to_string(sizeX) + " x " + std::to_string(sizeY);
+        return false;
+    }
+    if (int64_t{startX} + sizeX - 1 > std::numeric_limits<int32_t>::max() ||
+        int64_t{startY} + sizeY - 1 > std::numeric_limits<int32_t>::max()) {
+        why = "cells from (" + std::to_string(startX) + ", " + std::to_string(startY) + ") run past the int cell range";
         return false;
     }
     const int64_t cells = static_cast<int64_t>(sizeX) * sizeY;

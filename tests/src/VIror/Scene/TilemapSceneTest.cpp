@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedRecord{"ShortCells", BlockRecord(0, 0, 4, 4, 15)},
                       DamagedRecord{"NegativeSize", BlockRecord(0, 0, -4, -4, 16)},
                       DamagedRecord{"OneNegativeSize", BlockRecord(0, 0, -4, 4, 16)},
-                      DamagedRecord{"OverflowingSize", BlockRecord(0, 0, 0x10000, 0x10000, 4)}),
+                      DamagedRecord{"OverflowingSize", BlockRecord(0, 0, 0x10000, 0x10000, 4)},
+                      DamagedRecord{"CellsPastIntRange", BlockRecord(0, 0x7FFFFFFE, 4, 4, 16)}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(TilemapScene, CellSpaceConversions) {
