@@ -1,6 +1,7 @@
 // vihost: boots the engine, builds the first scene, runs frames and quits.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "XGame/Main.h"
@@ -13,6 +14,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/HeadlessSurface.h"
 #include "engine/render/Screen.h"
 
 namespace {
@@ -20,7 +23,8 @@ namespace {
 struct Options {
     int frames = -1;
     std::string platform = "Android";
-    std::string package, persistent, input;
+    std::string package, persistent, input, capture;
+    int captureEvery = 1;
     int screenW = 1280, screenH = 720;
 };
 
@@ -28,7 +32,7 @@ struct Options {
     std::fprintf(stderr,
                  "vihost: %s\n"
                  "usage: vihost [--frames N] [--platform NAME] [--package DIR] [--persistent DIR]\n"
-                 "              [--screen WxH] [--input FILE]\n",
+                 "              [--screen WxH] [--input FILE] [--capture DIR [--capture-every N]]\n",
                  why);
     std::exit(2);
 }
@@ -52,6 +56,12 @@ Options Parse(int argc, char** argv) {
             o.persistent = value();
         } else if (a == "--input") {
             o.input = value();
+        } else if (a == "--capture") {
+            o.capture = value();
+            if (o.capture.empty()) Usage("--capture takes a folder");
+        } else if (a == "--capture-every") {
+            o.captureEvery = std::atoi(value().c_str());
+            if (o.captureEvery < 1) Usage("--capture-every takes a count of 1 or more");
         } else if (a == "--screen") {
             std::string v = value();
             if (std::sscanf(v.c_str(), "%dx%d", &o.screenW, &o.screenH) != 2 || o.screenW <= 0 || o.screenH <= 0)
@@ -89,6 +99,8 @@ int main(int argc, char** argv) {
         }
     }
     Engine::SetInputPhase([] { Input::Update(); });
+    // Frames are drawn only where they go somewhere: with --capture, every Nth frame becomes a PNG.
+    if (!o.capture.empty()) Graphics::SetSurface(std::make_unique<HeadlessSurface>(o.capture, o.captureEvery));
 
     Scene* first = Scene::Create("Main", "Assets/Scenes/Main.scene");
     Scene::SetActive(first);

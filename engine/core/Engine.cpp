@@ -7,6 +7,7 @@
 #include "engine/core/GUI.h"
 #include "engine/core/Time.h"
 #include "engine/core/detail/World.h"
+#include "engine/render/Graphics.h"
 
 namespace engine {
 
@@ -95,6 +96,7 @@ bool Engine::Step() {
     });
 
     if (s.render) detail::Guarded(s.render);
+    detail::Guarded([] { Graphics::RenderFrame(); });
     GUI::BeginPass();
     ForEachBehaviour([](Behaviour* b) {
         if (detail_Lifecycle::Started(b)) detail::Guarded([&] { b->OnGUI(); });

@@ -7,9 +7,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "common/GoldenImage.h"
 #include "common/TempDir.h"
+#include "engine/render/Frame.h"
 
 namespace {
 
@@ -98,4 +103,30 @@ TEST(SampleGame, OpensItsTilemapSceneAndLogsTheScriptedTouches) {
     }
     EXPECT_EQ(out.find("sample: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+}
+
+// The sample's tilemap scene drawn: one frame captured headless and compared with the golden frame
+// (tests/app/golden/sample-frame.png, also the picture in the README).
+TEST(SampleGame, CapturesItsTilemapSceneAsTheGoldenFrame) {
+    testing_support::TempDir persistent, frames;
+    const ClientRun run = RunClient("--frames 60 --screen 640x360 --persistent " + persistent.Str() + " --capture " +
+                                    frames.Str() + " --capture-every 60");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("sample: scene Assets/Scenes/Sample.scene current SampleScene"), std::string::npos)
+        << run.output;
+    const auto written = frames.Path() / "frame_000060.png";
+    ASSERT_TRUE(std::filesystem::exists(written)) << run.output;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(frames.Path()), {}), 1) << "only every 60th frame";
+    std::ifstream f(written, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    engine::Frame frame;
+    ASSERT_TRUE(engine::Frame::DecodePng(bytes, frame));
+    EXPECT_TRUE(testing_support::MatchesGolden(frame, "app/golden/sample-frame.png"));
+}
+
+TEST(SampleGame, RefusesACaptureCountBelowOne) {
+    testing_support::TempDir persistent;
+    const ClientRun bad = RunClient("--frames 5 --capture-every 0 --capture " + persistent.Str());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("--capture-every takes a count of 1 or more"), std::string::npos) << bad.output;
 }
