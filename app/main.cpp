@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "WindowSurface.h"
 #include "XGame/Main.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -25,6 +26,7 @@ struct Options {
     std::string platform = "Android";
     std::string package, persistent, input, capture;
     int captureEvery = 1;
+    bool window = false;
     int screenW = 1280, screenH = 720;
 };
 
@@ -32,7 +34,8 @@ struct Options {
     std::fprintf(stderr,
                  "vihost: %s\n"
                  "usage: vihost [--frames N] [--platform NAME] [--package DIR] [--persistent DIR]\n"
-                 "              [--screen WxH] [--input FILE] [--capture DIR [--capture-every N]]\n",
+                 "              [--screen WxH] [--input FILE] [--capture DIR [--capture-every N]]\n"
+                 "              [--window]\n",
                  why);
     std::exit(2);
 }
@@ -56,6 +59,8 @@ Options Parse(int argc, char** argv) {
             o.persistent = value();
         } else if (a == "--input") {
             o.input = value();
+        } else if (a == "--window") {
+            o.window = true;
         } else if (a == "--capture") {
             o.capture = value();
             if (o.capture.empty()) Usage("--capture takes a folder");
@@ -72,6 +77,13 @@ Options Parse(int argc, char** argv) {
     }
     return o;
 }
+
+// The render step's surface is owned by the engine; the window is shared with the input.
+struct WindowForward : engine::Surface {
+    explicit WindowForward(std::shared_ptr<vihost::WindowSurface> w) : window(std::move(w)) {}
+    void Present(const engine::Frame& frame, int frameNumber) override { window->Present(frame, frameNumber); }
+    std::shared_ptr<vihost::WindowSurface> window;
+};
 
 }  // namespace
 
@@ -99,8 +111,21 @@ int main(int argc, char** argv) {
         }
     }
     Engine::SetInputPhase([] { Input::Update(); });
-    // Frames are drawn only where they go somewhere: with --capture, every Nth frame becomes a PNG.
-    if (!o.capture.empty()) Graphics::SetSurface(std::make_unique<HeadlessSurface>(o.capture, o.captureEvery));
+    // Frames are drawn only where they go somewhere: to the window, and with --capture every Nth
+    // frame becomes a PNG.
+    std::shared_ptr<vihost::WindowSurface> window;
+    if (o.window) {
+        try {
+            window = std::make_shared<vihost::WindowSurface>(o.capture, o.captureEvery);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vihost: %s\n", e.what());
+            return 1;
+        }
+        Graphics::SetSurface(std::make_unique<WindowForward>(window));
+        if (o.input.empty()) Input::SetSource(window);
+    } else if (!o.capture.empty()) {
+        Graphics::SetSurface(std::make_unique<HeadlessSurface>(o.capture, o.captureEvery));
+    }
 
     Scene* first = Scene::Create("Main", "Assets/Scenes/Main.scene");
     Scene::SetActive(first);
@@ -112,6 +137,9 @@ int main(int argc, char** argv) {
 
     int frames = Engine::Run(o.frames);
     Engine::Shutdown();
+    Graphics::SetSurface(nullptr);
+    Input::SetSource(nullptr);
+    window.reset();
     std::printf("frames: %d\n", frames);
     return 0;
 }

@@ -68,9 +68,11 @@ private:
     void Start(int workers) {
         if (static_cast<int>(m_threads.size()) == workers) return;
         m_stop = false;
+        // A new worker waits for the next job, never for one that ran before it existed.
+        const unsigned current = m_generation;
         for (int i = 0; i < workers; ++i)
-            m_threads.emplace_back([this] {
-                unsigned seen = 0;
+            m_threads.emplace_back([this, current] {
+                unsigned seen = current;
                 for (;;) {
                     {
                         std::unique_lock lock(m_mutex);

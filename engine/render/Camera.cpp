@@ -13,9 +13,10 @@ namespace engine {
 
 namespace {
 // Every live camera, in creation order (instance ids only grow, so this is also id order).
+// Never destroyed: cameras that outlive static destruction still leave the list safely.
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> list;
-    return list;
+    static auto* list = new std::vector<Camera*>;
+    return *list;
 }
 }  // namespace
 

@@ -9,9 +9,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: objects that outlive static destruction (a program that ends without engine
+// shutdown) still leave the list safely.
 std::vector<Light2D*>& Lights() {
-    static std::vector<Light2D*> list;
-    return list;
+    static auto* list = new std::vector<Light2D*>;
+    return *list;
 }
 }  // namespace
 

@@ -12,7 +12,8 @@ void MeshFilter::SetSharedMesh(Mesh* mesh) { m_mesh = mesh; }
 ENGINE_REGISTER(MeshFilter) {
     lua::Class<MeshFilter>("engine.MeshFilter").Base<Component>()
         .Property("sharedMesh", &MeshFilter::GetSharedMesh, &MeshFilter::SetSharedMesh)
-        .Property("mesh", &MeshFilter::GetSharedMesh, &MeshFilter::SetSharedMesh);
+        .Property("mesh", &MeshFilter::GetSharedMesh, &MeshFilter::SetSharedMesh)
+        .Property("hideFlags", &MeshFilter::GetHideFlags, &MeshFilter::SetHideFlags);
 }
 
 }  // namespace engine

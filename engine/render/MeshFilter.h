@@ -2,6 +2,7 @@
 // Holds the mesh that the MeshRenderer on the same object draws (weakly: a destroyed mesh reads as
 // none). Main thread.
 #include "engine/core/Component.h"
+#include "engine/render/HideFlags.h"
 
 namespace engine {
 
@@ -12,9 +13,12 @@ public:
     const char* GetTypeName() const override { return "MeshFilter"; }
     Mesh* GetSharedMesh() const;
     void SetSharedMesh(Mesh* mesh);
+    HideFlags GetHideFlags() const { return m_hideFlags; }
+    void SetHideFlags(HideFlags flags) { m_hideFlags = flags; }
 
 private:
     Ref<Mesh> m_mesh;
+    HideFlags m_hideFlags = HideFlags::None;
 };
 
 }  // namespace engine

@@ -12,9 +12,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: objects that outlive static destruction (a program that ends without engine
+// shutdown) still leave the list safely.
 std::vector<Renderer*>& Renderers() {
-    static std::vector<Renderer*> list;
-    return list;
+    static auto* list = new std::vector<Renderer*>;
+    return *list;
 }
 }  // namespace
 
@@ -87,6 +89,7 @@ ENGINE_REGISTER(Renderer) {
         .Property("sharedMaterial", &Renderer::GetSharedMaterial, &Renderer::SetSharedMaterial)
         .Property("sharedMaterials", &Renderer::GetSharedMaterials, &Renderer::SetSharedMaterials)
         .Property("bounds", &Renderer::GetBounds)
+        .Property("hideFlags", &Renderer::GetHideFlags, &Renderer::SetHideFlags)
         .Property("shadowCastingMode", &Renderer::GetShadowCastingMode, &Renderer::SetShadowCastingMode)
         .Property("receiveShadows", &Renderer::GetReceiveShadows, &Renderer::SetReceiveShadows)
         .Property("reflectionProbeUsage", &Renderer::GetReflectionProbeUsage, &Renderer::SetReflectionProbeUsage)

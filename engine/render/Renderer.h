@@ -9,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Geometry.h"
+#include "engine/render/HideFlags.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
 namespace engine {
@@ -52,6 +53,9 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock* block);
     const MaterialPropertyBlock* PropertyBlock() const { return m_block.get(); }
 
+    HideFlags GetHideFlags() const { return m_hideFlags; }
+    void SetHideFlags(HideFlags flags) { m_hideFlags = flags; }
+
     ShadowCastingMode GetShadowCastingMode() const { return m_shadowCasting; }
     void SetShadowCastingMode(ShadowCastingMode m) { m_shadowCasting = m; }
     bool GetReceiveShadows() const { return m_receiveShadows; }
@@ -76,6 +80,7 @@ private:
     int m_sortingOrder = 0;
     std::vector<Ref<Material>> m_materials;
     std::unique_ptr<MaterialPropertyBlock> m_block;
+    HideFlags m_hideFlags = HideFlags::None;
     ShadowCastingMode m_shadowCasting = ShadowCastingMode::On;
     bool m_receiveShadows = true;
     ReflectionProbeUsage m_reflectionProbes = ReflectionProbeUsage::BlendProbes;

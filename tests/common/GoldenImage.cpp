@@ -15,7 +15,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 }
 }  // namespace
 
-::testing::AssertionResult MatchesGolden(const engine::Frame& frame, const std::string& goldenRelative, int tolerance) {
+::testing::AssertionResult MatchesGolden(const engine::Frame& frame, const std::string& goldenRelative, int tolerance,
+                                         const std::vector<PixelBox>& ignore) {
     const char* src = std::getenv("VI_SOURCE_DIR");
     const char* bin = std::getenv("VI_BINARY_DIR");
     if (!src || !bin) return ::testing::AssertionFailure() << "VI_SOURCE_DIR and VI_BINARY_DIR must be set";
@@ -31,6 +32,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     const bool sameSize = have && golden.width == frame.width && golden.height == frame.height;
     if (sameSize) {
         for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+            const int px = static_cast<int>(i / 4) % frame.width, py = static_cast<int>(i / 4) / frame.width;
+            if (std::any_of(ignore.begin(), ignore.end(), [&](const PixelBox& b) { return b.Contains(px, py); })) continue;
             int d = 0;
             for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(frame.rgba[i + k]) - int(golden.rgba[i + k])));
             worst = std::max(worst, d);
