@@ -76,6 +76,7 @@ void DrawTriangle(const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& 
     const int rowHi = std::min({y1 - 1, c.maxY, static_cast<int>(std::floor(maxY - 0.5f))});
     const Texture2D* tex = c.texture;
     const int tw = tex->GetWidth(), th = tex->GetHeight();
+    const float ftw = static_cast<float>(tw), fth = static_cast<float>(th);
     const Color32* texels = tex->Texels();
     const bool plain = c.shade == &Shader::ShadeSprite;
     const unsigned tr = ToByte(c.tint.r), tg = ToByte(c.tint.g), tb = ToByte(c.tint.b), ta = ToByte(c.tint.a);
@@ -112,8 +113,9 @@ void DrawTriangle(const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& 
         float px = static_cast<float>(lo) + 0.5f;
         float u = u0 + dudx * px + dudy * py, v = vv0 + dvdx * px + dvdy * py;
         for (int x = lo; x <= hi; ++x, d += 4, u += dudx, v += dvdx, px += 1.0f) {
-            const int sx = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
-            const int sy = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(th))), 0, th - 1);
+            // Truncation equals flooring here: what it rounds differently (above -1) clamps to 0 anyway.
+            const int sx = std::clamp(static_cast<int>(u * ftw), 0, tw - 1);
+            const int sy = std::clamp(static_cast<int>(v * fth), 0, th - 1);
             const Color32 t = texels[static_cast<size_t>(sy) * static_cast<size_t>(tw) + static_cast<size_t>(sx)];
             if (plain) {
                 if (white) Blend(d, t.r, t.g, t.b, t.a);

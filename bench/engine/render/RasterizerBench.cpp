@@ -46,6 +46,11 @@ namespace {
 std::atomic<long long> g_allocations{0};
 }  // namespace
 
+// Counting every allocation of the process. gcc sees malloc and free through the replaced operators
+// after inlining and reports a mismatch that is none: these operators are the pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -204,13 +209,18 @@ void BM_Frame(benchmark::State& state) {
     BandWorkers::SetThreadCount(static_cast<int>(state.range(0)));
     Rasterizer::DrawCamera(*s.camera, s.frame);  // warm-up
     double elapsed = 0;
+    long long allocations = 0;
     for (auto _ : state) {
+        const long long before = g_allocations.load();
         const auto t0 = std::chrono::steady_clock::now();
         Rasterizer::DrawCamera(*s.camera, s.frame);
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        allocations += g_allocations.load() - before;
         benchmark::DoNotOptimize(s.frame.rgba.data());
     }
-    (state.range(0) == 1 ? g_t.oneCore : g_t.allCores) = SecondsPerIteration(state, elapsed);
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    if (state.range(0) == 1) g_t.oneCore = SecondsPerIteration(state, elapsed);
+    else g_t.allCores = SecondsPerIteration(state, elapsed);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = BandWorkers::GetThreadCount();
 }
@@ -231,6 +241,17 @@ void BM_ReferenceRasterizer(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceRasterizer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The serial part of a frame: every renderer's bounds test and triangles, then the sort.
+void BM_CollectAndSort(benchmark::State& state) {
+    Scene& s = TheScene();
+    for (auto _ : state) {
+        s.list.Clear();
+        BuildList(s);
+        benchmark::DoNotOptimize(s.list.Commands().data());
+    }
+}
+BENCHMARK(BM_CollectAndSort)->Unit(benchmark::kMillisecond);
+
 void BM_MemcpyFloor(benchmark::State& state) {
     Scene& s = TheScene();
     BuildList(s);
@@ -248,7 +269,8 @@ void BM_MemcpyFloor(benchmark::State& state) {
 BENCHMARK(BM_MemcpyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Ratios(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(g_t.allCores);
+    for (auto _ : state) {
+    }
     if (g_t.allCores <= 0 || g_t.oneCore <= 0) return;
     state.counters["fps_all_cores"] = 1.0 / g_t.allCores;
     state.counters["fps_one_core"] = 1.0 / g_t.oneCore;
