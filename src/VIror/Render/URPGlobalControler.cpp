@@ -82,6 +82,11 @@ ENGINE_REGISTER(URPGlobalControler) {
         .Method("RemoveBulbLight", &U::RemoveBulbLight)
         .Method("ClearBulbLightList", &U::ClearBulbLightList)
         .Method("AddNameVolumeProfile", &U::AddNameVolumeProfile);
+    engine::lua::Class<U::NameVolumeProfile>("VIror.URPGlobalControler.NameVolumeProfile")
+        .Constructor<>()
+        .Field("name", &U::NameVolumeProfile::name)
+        .Property("volumeProfile", [](const U::NameVolumeProfile& n) { return n.volumeProfile.Get(); },
+                  [](U::NameVolumeProfile& n, engine::VolumeProfile* p) { n.volumeProfile = p; });
 }
 
 }  // namespace VIror

@@ -211,6 +211,20 @@ TEST_F(RasterizerTest, SameFrameForAnyThreadCount) {
     }
 }
 
+// A camera moved onto the sprites' plane (z = 0), or past them, still shows them: orthographic 2D
+// cameras clip nothing by depth.
+TEST_F(RasterizerTest, DepthClipsNothing) {
+    Sprite* s = MakeSprite(Texture2D::GetWhiteTexture());
+    Place(s, {-0.6f, 0, 0}, 0, {1, 0, 0});
+    Place(s, {0.6f, 0, -20}, 0, {0, 0, 1});
+    for (float z : {0.0f, -10.0f, 5.0f}) {
+        camera->GetTransform()->SetPosition({0, 0, z});
+        const Frame f = Draw();
+        EXPECT_EQ(Pixel(f, 22, 24)[0], 255) << "camera at z " << z;
+        EXPECT_EQ(Pixel(f, 42, 24)[2], 255) << "camera at z " << z;
+    }
+}
+
 // A renderer whose bounds the camera does not see is never asked for its triangles.
 class CountingRenderer : public Renderer {
 public:
