@@ -112,6 +112,16 @@ void DrawTriangle(const DrawVertex& v0, const DrawVertex& v1, const DrawVertex& 
         std::uint8_t* d = frame.Row(row) + static_cast<size_t>(lo) * 4;
         float px = static_cast<float>(lo) + 0.5f;
         float u = u0 + dudx * px + dudy * py, v = vv0 + dvdx * px + dvdy * py;
+        if (plain && white && dvdx == 0) {
+            // Unrotated sprites (the common case): one texel row for the whole span.
+            const int sy = std::clamp(static_cast<int>(v * fth), 0, th - 1);
+            const Color32* texRow = texels + static_cast<size_t>(sy) * static_cast<size_t>(tw);
+            for (int x = lo; x <= hi; ++x, d += 4, u += dudx) {
+                const Color32 t = texRow[std::clamp(static_cast<int>(u * ftw), 0, tw - 1)];
+                Blend(d, t.r, t.g, t.b, t.a);
+            }
+            continue;
+        }
         for (int x = lo; x <= hi; ++x, d += 4, u += dudx, v += dvdx, px += 1.0f) {
             // Truncation equals flooring here: what it rounds differently (above -1) clamps to 0 anyway.
             const int sx = std::clamp(static_cast<int>(u * ftw), 0, tw - 1);
