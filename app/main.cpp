@@ -1,8 +1,10 @@
 // vihost: boots the engine, builds the first scene, runs frames and quits.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "WindowSurface.h"
 #include "XGame/Main.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -13,6 +15,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/HeadlessSurface.h"
 #include "engine/render/Screen.h"
 
 namespace {
@@ -20,7 +24,9 @@ namespace {
 struct Options {
     int frames = -1;
     std::string platform = "Android";
-    std::string package, persistent, input;
+    std::string package, persistent, input, capture;
+    int captureEvery = 1;
+    bool window = false;
     int screenW = 1280, screenH = 720;
 };
 
@@ -28,7 +34,8 @@ struct Options {
     std::fprintf(stderr,
                  "vihost: %s\n"
                  "usage: vihost [--frames N] [--platform NAME] [--package DIR] [--persistent DIR]\n"
-                 "              [--screen WxH] [--input FILE]\n",
+                 "              [--screen WxH] [--input FILE] [--capture DIR [--capture-every N]]\n"
+                 "              [--window]\n",
                  why);
     std::exit(2);
 }
@@ -52,6 +59,14 @@ Options Parse(int argc, char** argv) {
             o.persistent = value();
         } else if (a == "--input") {
             o.input = value();
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--capture") {
+            o.capture = value();
+            if (o.capture.empty()) Usage("--capture takes a folder");
+        } else if (a == "--capture-every") {
+            o.captureEvery = std::atoi(value().c_str());
+            if (o.captureEvery < 1) Usage("--capture-every takes a count of 1 or more");
         } else if (a == "--screen") {
             std::string v = value();
             if (std::sscanf(v.c_str(), "%dx%d", &o.screenW, &o.screenH) != 2 || o.screenW <= 0 || o.screenH <= 0)
@@ -62,6 +77,13 @@ Options Parse(int argc, char** argv) {
     }
     return o;
 }
+
+// The render step's surface is owned by the engine; the window is shared with the input.
+struct WindowForward : engine::Surface {
+    explicit WindowForward(std::shared_ptr<vihost::WindowSurface> w) : window(std::move(w)) {}
+    void Present(const engine::Frame& frame, int frameNumber) override { window->Present(frame, frameNumber); }
+    std::shared_ptr<vihost::WindowSurface> window;
+};
 
 }  // namespace
 
@@ -89,6 +111,21 @@ int main(int argc, char** argv) {
         }
     }
     Engine::SetInputPhase([] { Input::Update(); });
+    // Frames are drawn only where they go somewhere: to the window, and with --capture every Nth
+    // frame becomes a PNG.
+    std::shared_ptr<vihost::WindowSurface> window;
+    if (o.window) {
+        try {
+            window = std::make_shared<vihost::WindowSurface>(o.capture, o.captureEvery);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vihost: %s\n", e.what());
+            return 1;
+        }
+        Graphics::SetSurface(std::make_unique<WindowForward>(window));
+        if (o.input.empty()) Input::SetSource(window);
+    } else if (!o.capture.empty()) {
+        Graphics::SetSurface(std::make_unique<HeadlessSurface>(o.capture, o.captureEvery));
+    }
 
     Scene* first = Scene::Create("Main", "Assets/Scenes/Main.scene");
     Scene::SetActive(first);
@@ -100,6 +137,9 @@ int main(int argc, char** argv) {
 
     int frames = Engine::Run(o.frames);
     Engine::Shutdown();
+    Graphics::SetSurface(nullptr);
+    Input::SetSource(nullptr);
+    window.reset();
     std::printf("frames: %d\n", frames);
     return 0;
 }

@@ -14,6 +14,7 @@ namespace {
 // The frame loop's own state: its phases, whether it runs, and the work posted from other threads.
 struct LoopState {
     std::function<void()> input, render;
+    void (*draw)() = nullptr;
     bool running = true;
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
@@ -47,6 +48,7 @@ void DestroyEverything() {
 
 void Engine::SetInputPhase(std::function<void()> p) { Loop().input = std::move(p); }
 void Engine::SetRenderPhase(std::function<void()> p) { Loop().render = std::move(p); }
+void Engine::SetDrawPhase(void (*draw)()) { Loop().draw = draw; }
 bool Engine::IsRunning() { return Loop().running; }
 
 void Engine::Post(std::function<void()> fn) {
@@ -88,6 +90,7 @@ bool Engine::Step() {
     });
 
     if (loop.render) detail::Guarded(loop.render);
+    if (loop.draw) detail::Guarded(loop.draw);
     GUI::BeginPass();
     ForEachBehaviour([](Behaviour* b) {
         if (b->m_started) detail::Guarded([&] { b->OnGUI(); });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/LogCapture.h"
 
 namespace engine {
 

@@ -5,15 +5,18 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Rasterizer.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 
 namespace engine {
 
 namespace {
 // Every live camera, in creation order (instance ids only grow, so this is also id order).
+// Never destroyed: cameras that outlive static destruction still leave the list safely.
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> list;
-    return list;
+    static auto* list = new std::vector<Camera*>;
+    return *list;
 }
 }  // namespace
 
@@ -32,6 +35,19 @@ std::vector<Camera*> Camera::GetAllCameras() {
     for (Camera* c : Cameras())
         if (c->IsActiveAndEnabled()) out.push_back(c);
     return out;
+}
+
+void Camera::GetAllCameras(std::vector<Camera*>& out) {
+    out.clear();
+    for (Camera* c : Cameras())
+        if (c->IsActiveAndEnabled()) out.push_back(c);
+}
+
+RenderTexture* Camera::GetTargetTexture() const { return m_target.Get(); }
+void Camera::SetTargetTexture(RenderTexture* target) { m_target = target; }
+
+void Camera::Render() {
+    if (RenderTexture* t = m_target.Get()) Rasterizer::DrawCamera(*this, t->GetFrame());
 }
 
 float Camera::GetAspect() const {
@@ -99,7 +115,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScree
 ENGINE_REGISTER(Camera) {
     lua::Class<Camera>("engine.Camera").Base<Behaviour>()
         .StaticProperty("main", &Camera::GetMain)
-        .Static("GetAllCameras", &Camera::GetAllCameras)
+        .Static("GetAllCameras", [] { return Camera::GetAllCameras(); })
         .Property("orthographic", &Camera::IsOrthographic)
         .Property("orthographicSize", &Camera::GetOrthographicSize, &Camera::SetOrthographicSize)
         .Property("aspect", &Camera::GetAspect)
@@ -118,7 +134,10 @@ ENGINE_REGISTER(Camera) {
         .Method("StackContains", &Camera::StackContains)
         .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
         .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
-        .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint);
+        .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
+        .Property("targetTexture", &Camera::GetTargetTexture, &Camera::SetTargetTexture)
+        .Property("transparencySortAxis", &Camera::GetSortAxis, &Camera::SetSortAxis)
+        .Method("Render", &Camera::Render);
     lua::Enum<CameraRenderType>("engine.CameraRenderType")
         .Value("Base", CameraRenderType::Base)
         .Value("Overlay", CameraRenderType::Overlay);

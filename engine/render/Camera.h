@@ -14,6 +14,8 @@ namespace engine {
 
 enum class CameraRenderType { Base = 0, Overlay = 1 };
 
+class RenderTexture;
+
 class Camera : public Behaviour {
 public:
     static constexpr const char* MainCameraTag = "MainCamera";
@@ -27,6 +29,8 @@ public:
     static Camera* GetMain();
     // Every active and enabled camera, in creation order.
     static std::vector<Camera*> GetAllCameras();
+    // The same into out (its storage is kept).
+    static void GetAllCameras(std::vector<Camera*>& out);
 
     bool IsOrthographic() const { return true; }
     float GetOrthographicSize() const { return m_orthographicSize; }
@@ -53,6 +57,18 @@ public:
     void RemoveFromStack(Camera* overlay);
     void ClearStack() { m_stack.clear(); }
     bool StackContains(const Camera* overlay) const;
+    const std::vector<Ref<Camera>>& StackRefs() const { return m_stack; }
+
+    // Ties between renderers of the same sorting layer and order: the one farther along this axis
+    // (world space) draws first; then creation order. Along the view direction by default.
+    Vector3 GetSortAxis() const { return m_sortAxis; }
+    void SetSortAxis(Vector3 axis) { m_sortAxis = axis; }
+
+    // A camera with a target texture draws only into it, when Render is called, never to the screen.
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* target);
+    // Draws this camera now into its target texture (nothing without one).
+    void Render();
 
     int GetPixelWidth() const;
     int GetPixelHeight() const;
@@ -81,6 +97,8 @@ private:
     int m_cullingMask = -1;
     CameraRenderType m_renderType = CameraRenderType::Base;
     std::vector<Ref<Camera>> m_stack;
+    Vector3 m_sortAxis{0, 0, 1};
+    Ref<RenderTexture> m_target;
 };
 
 }  // namespace engine

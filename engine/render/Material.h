@@ -4,23 +4,31 @@
 // objects: whoever makes one owns it (the asset cache, a renderer's pool, a lazy holder).
 // Main thread.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "engine/base/Object.h"
 #include "engine/math/Color.h"
+#include "engine/render/HideFlags.h"
 
 namespace engine {
 
 class Shader;
 
-// Editor-side visibility of an object; kept for scripts that set it. Bit flags.
-enum class HideFlags : unsigned { None = 0, Hidden = 1, DontSave = 2, HideAndDontSave = 3 };
-
 class Material : public Object {
 public:
+    static constexpr const char* MainTexProperty = "_MainTex";
+    static constexpr const char* ColorProperty = "_Color";
+
     explicit Material(Shader* shader);
+    // A copy of source: its shader, properties and keywords (a new object with its own id).
+    explicit Material(const Material& source);
+    Material& operator=(const Material&) = delete;
     const char* GetTypeName() const override { return "Material"; }
+
+    // Replaces every property and keyword with those of source; the shader stays.
+    void CopyPropertiesFromMaterial(const Material& source);
 
     // Null once the shader is destroyed.
     Shader* GetShader() const { return m_shader.Get(); }
@@ -41,6 +49,18 @@ public:
     // Whether a property of that name was set, of any kind.
     bool HasProperty(std::string_view name) const;
 
+    // "_MainTex" and "_Color"; an unset colour reads as white here.
+    Object* GetMainTexture() const { return GetTexture(MainTexProperty); }
+    void SetMainTexture(Object* texture) { SetTexture(MainTexProperty, texture); }
+    Color GetMainColor() const { return HasColor(ColorProperty) ? GetColor(ColorProperty) : Color::White(); }
+    void SetMainColor(Color c) { SetColor(ColorProperty, c); }
+    bool HasColor(std::string_view name) const { return m_colors.count(name) != 0; }
+    bool HasFloat(std::string_view name) const { return m_floats.count(name) != 0; }
+
+    void EnableKeyword(std::string_view keyword) { m_keywords.emplace(keyword); }
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const { return m_keywords.count(keyword) != 0; }
+
 private:
     template <class V>
     using Table = std::map<std::string, V, std::less<>>;
@@ -50,6 +70,7 @@ private:
     Table<float> m_floats;
     Table<Color> m_colors;
     Table<Ref<Object>> m_textures;
+    std::set<std::string, std::less<>> m_keywords;
 };
 
 }  // namespace engine

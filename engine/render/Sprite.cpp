@@ -9,6 +9,7 @@
 #include "engine/assets/AssetFactory.h"
 #include "engine/base/Error.h"
 #include "engine/base/Json.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
@@ -18,6 +19,30 @@ Sprite::Sprite(std::string name, Rect rect, Vector2 pivot, float pixelsPerUnit, 
       m_pivot(pivot),
       m_pixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f) {
     SetName(std::move(name));
+    BuildGeometry();
+}
+
+Texture2D* Sprite::GetTexture() const { return m_texture.Get(); }
+
+void Sprite::SetTexture(Texture2D* texture) {
+    m_texture = texture;
+    BuildGeometry();
+}
+
+void Sprite::BuildGeometry() {
+    const Bounds b = GetBounds();
+    const Vector3 mn = b.Min(), mx = b.Max();
+    m_vertices = {{mn.x, mx.y}, {mx.x, mx.y}, {mn.x, mn.y}, {mx.x, mn.y}};
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (const Texture2D* t = m_texture.Get()) {
+        const float tw = static_cast<float>(t->GetWidth()), th = static_cast<float>(t->GetHeight());
+        u0 = m_rect.x / tw;
+        v0 = m_rect.y / th;
+        u1 = m_rect.xMax() / tw;
+        v1 = m_rect.yMax() / th;
+    }
+    m_uv = {{u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}};
+    m_triangles = {0, 1, 3, 0, 3, 2};
 }
 
 Bounds Sprite::GetBounds() const {
@@ -41,7 +66,7 @@ std::array<float, N> Numbers(const nlohmann::json& j, const char* field, const s
     return out;
 }
 
-std::unique_ptr<Asset> LoadSprite(const std::string& path, std::string bytes, AssetLoadContext&) {
+std::unique_ptr<Asset> LoadSprite(const std::string& path, std::string bytes, AssetLoadContext& context) {
     const auto j = ParseJson(bytes, "sprite '" + path + "'");
     if (!j.is_object()) throw Error("sprite '" + path + "': not a JSON object");
     if (!j.contains("rect")) throw Error("sprite '" + path + "': 'rect' is missing");
@@ -62,6 +87,7 @@ std::unique_ptr<Asset> LoadSprite(const std::string& path, std::string bytes, As
     if (j.contains("texture")) {
         if (!j["texture"].is_string()) throw Error("sprite '" + path + "': 'texture' must be an asset path");
         sprite->SetTexturePath(j["texture"].get<std::string>());
+        sprite->SetTexture(dynamic_cast<Texture2D*>(context.Load(sprite->GetTexturePath(), AssetType::Texture)));
     }
     return sprite;
 }
@@ -75,7 +101,11 @@ ENGINE_REGISTER(Sprite) {
         .Property("rect", &Sprite::GetRect)
         .Property("pivot", &Sprite::GetPivot)
         .Property("pixelsPerUnit", &Sprite::GetPixelsPerUnit)
-        .Property("bounds", &Sprite::GetBounds);
+        .Property("bounds", &Sprite::GetBounds)
+        .Property("texture", &Sprite::GetTexture)
+        .Property("vertices", &Sprite::GetVertices)
+        .Property("uv", &Sprite::GetUV)
+        .Property("triangles", &Sprite::GetTriangles);
 }
 
 }  // namespace engine

@@ -7,9 +7,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "common/GoldenImage.h"
 #include "common/TempDir.h"
+#include "engine/render/Frame.h"
 
 namespace {
 
@@ -18,11 +23,13 @@ struct ClientRun {
     std::string output;
 };
 
-ClientRun RunClient(const std::string& arguments) {
+// prefix runs before the client (an environment setting, a wrapper such as xvfb-run).
+ClientRun RunClient(const std::string& arguments, const std::string& prefix = "") {
     const char* bin = std::getenv("VI_BINARY_DIR");
     ClientRun run;
     if (!bin) return run;
-    const std::string command = std::string(bin) + "/app/vihost --package " + bin + "/package " + arguments + " 2>&1";
+    const std::string command =
+        prefix + std::string(bin) + "/app/vihost --package " + bin + "/package " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -98,4 +105,53 @@ TEST(SampleGame, OpensItsTilemapSceneAndLogsTheScriptedTouches) {
     }
     EXPECT_EQ(out.find("sample: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+}
+
+// The frame the sample's capture test compares: the night lamp breathes from the frame the scene
+// finished loading, which the wall clock decides, so its reach is left out of the comparison.
+::testing::AssertionResult CapturedFrameMatchesGolden(const std::filesystem::path& png) {
+    std::ifstream f(png, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    engine::Frame frame;
+    if (!engine::Frame::DecodePng(bytes, frame)) return ::testing::AssertionFailure() << png << " is no PNG";
+    const testing_support::PixelBox lamp{124, 236, 176, 124};
+    return testing_support::MatchesGolden(frame, "app/golden/sample-frame.png", 2, {lamp});
+}
+
+// The sample's tilemap scene drawn: one frame captured headless and compared with the golden frame
+// (tests/app/golden/sample-frame.png, also the picture in the README).
+TEST(SampleGame, CapturesItsTilemapSceneAsTheGoldenFrame) {
+    testing_support::TempDir persistent, frames;
+    const ClientRun run = RunClient("--frames 60 --screen 640x360 --persistent " + persistent.Str() + " --capture " +
+                                    frames.Str() + " --capture-every 60");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("sample: scene Assets/Scenes/Sample.scene current SampleScene"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("sample: 4 renderers and 1 sprite mesh renderer(s) lit by 2 lights"), std::string::npos)
+        << run.output;
+    const auto written = frames.Path() / "frame_000060.png";
+    ASSERT_TRUE(std::filesystem::exists(written)) << run.output;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(frames.Path()), {}), 1) << "only every 60th frame";
+    EXPECT_TRUE(CapturedFrameMatchesGolden(written));
+}
+
+// The window under a virtual X server: the frame read back from the window is the golden frame.
+// Skipped where xvfb-run is not installed. The X client libraries keep allocations to the end of
+// the process, so the leak check is off for this run only.
+TEST(SampleGame, WindowShowsTheDrawnFrame) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    testing_support::TempDir persistent, frames;
+    const ClientRun run = RunClient("--window --frames 60 --screen 640x360 --persistent " + persistent.Str() +
+                                        " --capture " + frames.Str() + " --capture-every 60",
+                                    "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(std::filesystem::exists(frames.Path() / "frame_000060.png")) << run.output;
+    EXPECT_TRUE(CapturedFrameMatchesGolden(frames.Path() / "frame_000060.png"));
+}
+
+TEST(SampleGame, RefusesACaptureCountBelowOne) {
+    testing_support::TempDir persistent;
+    const ClientRun bad = RunClient("--frames 5 --capture-every 0 --capture " + persistent.Str());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("--capture-every takes a count of 1 or more"), std::string::npos) << bad.output;
 }

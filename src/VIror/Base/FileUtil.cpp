@@ -123,8 +123,8 @@ void FileUtil::CreateFileStr(const std::string& fileName, const std::string& con
 }
 
 bool FileUtil::CreateFile(const std::string& path, const std::vector<std::uint8_t>& buffer) {
-    CreateParentFolders(path);
     try {
+        CreateParentFolders(path);  // a folder that cannot be made is a failed write, not a throw
         std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
         if (!out) throw engine::Error(std::strerror(errno));
         out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));

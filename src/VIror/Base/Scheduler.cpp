@@ -50,7 +50,15 @@ void Scheduler::AddUpdate(IUpdate* callback, std::any callbackParam, bool once) 
     info->callbackParam = std::move(callbackParam);
     info->once = once;
     info->removed = false;
-    _index.emplace(callback, info.get());
+    if (_spareIndexNodes.empty()) {
+        _index.emplace(callback, info.get());
+    } else {  // reuse a node of a swept entry: steady once-registrations allocate nothing
+        auto node = std::move(_spareIndexNodes.back());
+        _spareIndexNodes.pop_back();
+        node.key() = callback;
+        node.mapped() = info.get();
+        _index.insert(std::move(node));
+    }
     _updateList.push_back(std::move(info));
 }
 
@@ -108,7 +116,7 @@ void Scheduler::Sweep() {
     for (size_t read = 0; read < _updateList.size(); ++read) {
         std::unique_ptr<CallbackInfo>& entry = _updateList[read];
         if (entry->sweep) {
-            _index.erase(entry->callback);
+            _spareIndexNodes.push_back(_index.extract(entry->callback));
             CallbackPool().Release(std::move(entry));
         } else {
             if (kept != read) _updateList[kept] = std::move(entry);

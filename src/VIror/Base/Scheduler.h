@@ -82,6 +82,7 @@ private:
     // One entry per callback (AddUpdate revives rather than duplicates), so this index answers the
     // list's "find by callback" without walking it.
     std::unordered_map<IUpdate*, CallbackInfo*> _index;
+    std::vector<std::unordered_map<IUpdate*, CallbackInfo*>::node_type> _spareIndexNodes;
     engine::Ref<SchedulerEngine> _engine;
 
     static ObjectPool<CallbackInfo>& CallbackPool();

@@ -47,8 +47,8 @@ TEST_F(Resources, TheAskedForKindChoosesAmongFilesOfOneName) {
     EXPECT_EQ(Store::Load<TextAsset>("icon")->GetText(), "icon text");
     EXPECT_EQ(Store::Load("icon", AssetType::Text), Store::Load<TextAsset>("icon"));
     engine::LogCapture log;
-    EXPECT_EQ(Store::Load("icon", AssetType::Texture), nullptr) << "no texture factory registered here";
-    EXPECT_TRUE(log.Contains("no factory"));
+    EXPECT_EQ(Store::Load("icon", AssetType::Texture), nullptr) << "the icon file's bytes are no image";
+    EXPECT_TRUE(log.Contains("not a readable image"));
 }
 
 TEST_F(Resources, MissingAnswersNullQuietlyAndEscapingPathsAreRefused) {

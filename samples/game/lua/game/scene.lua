@@ -31,6 +31,25 @@ local function paintGround(scene)
     return scene:GetTilemap("Ground"):GetUsedTilesCount(), scene:GetTilemap("Road"):GetUsedTilesCount()
 end
 
+-- Every sprite of the scene is drawn lit: the evening's global light and the breathing night lamp.
+local function light(root)
+    local lit = engine.Material(engine.Shader.Find("VIror/Sprite-Lit"))
+    local drawn = 0
+    for _, name in ipairs({ "engine.Tilemaps.TilemapRenderer", "engine.SpriteRenderer" }) do
+        local list = VIror.ComponentUtil.GetComponentsInChildren(root, name, false)
+        for i = 0, #list - 1 do
+            list[i].sharedMaterial = lit
+            drawn = drawn + 1
+        end
+    end
+    local meshes = VIror.ComponentUtil.GetComponentsInChildren(root, "VIror.URPSpriteRenderer", false)
+    for i = 0, #meshes - 1 do
+        meshes[i].sharedMaterial = lit
+    end
+    local lights = VIror.ComponentUtil.GetComponentsInChildren(root, "engine.Rendering.Light2D", false)
+    log.info(string.format("sample: %d renderers and %d sprite mesh renderer(s) lit by %d lights", drawn, #meshes, #lights))
+end
+
 local function listen(scene)
     local moves = 0
     local events = VIror.SceneContext.EventManager
@@ -73,6 +92,7 @@ local function opened()
     end
     local objects = VIror.ComponentUtil.GetComponentsInChildren(root, "VIror.SceneObjectComp", false)
     local ground, road = paintGround(scene)
+    light(root)
     local block = scene.SceneBlock
     log.info(string.format("sample: scene %s current %s, block %dx%d, ground %d road %d, %d scene objects",
         PATH, root.name, block.Size.x, block.Size.y, ground, road, #objects))

@@ -63,6 +63,10 @@ TEST_F(FileUtil, CreateFileLogsAWriteFailureAndAnswersFalse) {
     EXPECT_FALSE(F::CreateFile(P("taken"), Bytes("x")));  // a folder stands at the path
     ASSERT_EQ(capture.Count(engine::LogType::Error), 1u);
     EXPECT_TRUE(capture.Contains("Can't create local resource" + P("taken") + " e:"));
+    // A file where a parent folder should be: also a logged failure, never an exception.
+    dir.Write("plain", "x");
+    EXPECT_FALSE(F::CreateFile(P("plain/sub/out.bin"), Bytes("x")));
+    EXPECT_EQ(capture.Count(engine::LogType::Error), 2u);
 }
 
 TEST_F(FileUtil, ReadersHandleMissingFilesAndByteOrderMarks) {

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 struct Item {
     int value = 0;
@@ -23,6 +26,29 @@ TEST(ObjectPool, HandsOutTheLongestWaitingItemFirst) {
     EXPECT_EQ(again.get(), firstAddress);
     EXPECT_EQ(again->value, 9);  // not cleared: the pool has no hooks
     EXPECT_EQ(pool.Count(), 1);
+}
+
+// Releases and gets interleaved so that the waiting items wrap around and outgrow the pool's
+// storage: the order stays first in, first out.
+TEST(ObjectPool, KeepsQueueOrderAcrossWrapsAndGrowth) {
+    VIror::ObjectPool<Item> pool;
+    int next = 0, expected = 0;
+    std::vector<std::unique_ptr<Item>> out;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 5 + round * 3; ++i) {
+            auto item = std::make_unique<Item>();
+            item->value = next++;
+            pool.Release(std::move(item));
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto item = pool.Get();
+            ASSERT_EQ(item->value, expected++);
+        }
+    }
+    EXPECT_EQ(pool.Count(), next - expected);
+    pool.Clear();
+    EXPECT_EQ(pool.Count(), 0);
+    EXPECT_EQ(pool.Get()->value, 0) << "a new item after Clear";
 }
 
 TEST(ObjectPool, HooksRunOnEveryGetReleaseAndClear) {
