@@ -76,7 +76,7 @@ void Converter<std::any>::Push(lua_State* L, const std::any& v) {
     if (t == typeid(LuaTable)) return std::any_cast<const LuaTable&>(v).Push(L);
     if (t == typeid(std::vector<std::uint8_t>))
         return Converter<std::vector<std::uint8_t>>::Push(L, std::any_cast<const std::vector<std::uint8_t>&>(v));
-    if (auto* pusher = FindAnyPusher(t)) return (*pusher)(L, v);
+    if (AnyPusher pusher = FindAnyPusher(t)) return pusher(L, v);
     throw Error("cannot hand a C++ " + Demangle(t.name()) + " to Lua");
 }
 

@@ -94,10 +94,10 @@ const ClassInfo* Registry::FindByPath(std::string_view path) const {
     return it == m_byPath.end() ? nullptr : it->second;
 }
 
-const std::function<void(lua_State*, const std::any&)>* FindAnyPusher(std::type_index type) {
+AnyPusher FindAnyPusher(std::type_index type) {
     const Registry& r = Registry::Get();
     auto it = r.m_anyPushers.find(type);
-    return it == r.m_anyPushers.end() ? nullptr : &it->second;
+    return it == r.m_anyPushers.end() ? nullptr : it->second;
 }
 
 }  // namespace engine::lua

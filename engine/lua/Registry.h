@@ -20,6 +20,8 @@
 namespace engine::lua {
 
 struct ClassInfo;
+// Pushes a std::any holding one type (see ClassInfo::pushAny).
+using AnyPusher = void (*)(lua_State*, const std::any&);
 namespace detail {
 struct JsonCodec;
 struct ValueSlot;
@@ -110,8 +112,8 @@ struct ClassInfo {
     bool onRequest = false;  // installed by LuaEnv::InstallClass only, not into every new VM
 
     // std::any holding this class as T (Value), T* (Engine, Borrowed) or shared_ptr<T> (Shared).
-    std::function<void(lua_State*, const std::any&)> pushAny;
-    std::function<std::any(const Box&)> toAny;
+    AnyPusher pushAny = nullptr;
+    std::any (*toAny)(const Box&) = nullptr;
     std::vector<std::type_index> anyTypes;  // the std::any contents pushAny takes
 
     bool IsA(const ClassInfo* other) const;
@@ -143,10 +145,10 @@ private:
     std::vector<EnumInfo> m_enums;
     std::map<std::type_index, const ClassInfo*> m_byType;
     std::map<std::string, const ClassInfo*, std::less<>> m_byPath;
-    std::map<std::type_index, std::function<void(lua_State*, const std::any&)>> m_anyPushers;
+    std::map<std::type_index, AnyPusher> m_anyPushers;
     static Registry& Building();
     void Finish();
-    friend const std::function<void(lua_State*, const std::any&)>* FindAnyPusher(std::type_index);
+    friend AnyPusher FindAnyPusher(std::type_index);
 };
 
 // The class registered for T, or null (cached after the first look-up).
@@ -170,6 +172,6 @@ void SetMember(Object* object, std::string_view name, const nlohmann::json& valu
 nlohmann::json GetMember(Object* object, std::string_view name);
 
 // The pusher for a std::any holding type `type` (registered classes and the built-in scalars).
-const std::function<void(lua_State*, const std::any&)>* FindAnyPusher(std::type_index type);
+AnyPusher FindAnyPusher(std::type_index type);
 
 }  // namespace engine::lua

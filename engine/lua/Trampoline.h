@@ -83,14 +83,8 @@ int Trampoline(lua_State* L) {
 }
 
 namespace detail {
-template <class F>
-int ProtectImpl(lua_State* L) {
-    F* f = static_cast<F*>(lua_touserdata(L, 1));
-    lua_remove(L, 1);
-    const int top = lua_gettop(L);
-    (*f)();
-    return lua_gettop(L) - top;  // the values pushed by f (the moved arguments stay below)
-}
+// Runs fn(ctx) as Protect describes; one function for every Protect.
+void ProtectedRun(lua_State* L, void (*fn)(void*), void* ctx, int args);
 }  // namespace detail
 
 // Runs f (which pushes values) in protected mode; what it pushed is left on the stack. A Lua error
@@ -101,12 +95,8 @@ int ProtectImpl(lua_State* L) {
 template <class F>
 void Protect(lua_State* L, F&& f, int args = 0) {
     using Fn = std::remove_reference_t<F>;
-    if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
-    lua_pushcfunction(L, &Trampoline<&detail::ProtectImpl<Fn>>);
-    lua_insert(L, -(args + 1));
-    lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(&f)));
-    lua_insert(L, -(args + 1));
-    if (lua_pcall(L, args + 1, LUA_MULTRET, 0) != LUA_OK) throw LuaRaise{};
+    detail::ProtectedRun(
+        L, [](void* p) { (*static_cast<Fn*>(p))(); }, const_cast<void*>(static_cast<const void*>(&f)), args);
 }
 
 }  // namespace engine::lua
