@@ -32,8 +32,9 @@ std::string JsonScalarBrief(const std::string& text);
 // `an object of 2 members`, `the string "abc..."`, `the number 1e+100`. Never walks into a value.
 template <class BasicJson>
 std::string JsonBrief(const BasicJson& value) {
-    if (value.is_array()) return "an array of " + std::to_string(value.size()) + " values";
-    if (value.is_object()) return "an object of " + std::to_string(value.size()) + " members";
+    if (value.is_array()) return "an array of " + std::to_string(value.size()) + (value.size() == 1 ? " value" : " values");
+    if (value.is_object())
+        return "an object of " + std::to_string(value.size()) + (value.size() == 1 ? " member" : " members");
     if (value.is_string()) return "the string " + detail::JsonScalarBrief(value.dump());
     if (value.is_number()) return "the number " + value.dump();
     if (value.is_boolean()) return value.dump();

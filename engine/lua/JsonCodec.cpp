@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 #include "engine/lua/DocumentRefs.h"
 #include "engine/lua/Registry.h"
 
@@ -77,24 +78,9 @@ struct TempDeleter {
 
 }  // namespace
 
-std::string DescribeJson(const nlohmann::json& value) {
-    constexpr size_t MaxText = 32;
-    switch (value.type()) {
-        case json::value_t::array: return "array of " + std::to_string(value.size());
-        case json::value_t::object: return "object of " + std::to_string(value.size());
-        case json::value_t::string: {
-            const auto& s = value.get_ref<const std::string&>();
-            if (s.size() <= MaxText) return "string " + value.dump();
-            return "string " + json(s.substr(0, MaxText)).dump() + "...";
-        }
-        case json::value_t::binary: return "binary";
-        case json::value_t::discarded: return "nothing";
-        default: return std::string(value.type_name()) + " " + value.dump();  // a scalar: short
-    }
-}
 
 void ThrowJsonType(const nlohmann::json& value, const char* expected) {
-    throw Error(std::string(expected) + " expected, got " + DescribeJson(value));
+    throw Error(std::string(expected) + " expected, got " + JsonBrief(value));
 }
 
 void Decode(const JsonCodec& c, const json& j, void* slot) {

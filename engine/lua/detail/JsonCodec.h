@@ -44,9 +44,7 @@ struct JsonCodec {
 void Decode(const JsonCodec& codec, const nlohmann::json& value, void* slot);
 nlohmann::json Encode(const JsonCodec& codec, const void* slot);
 
-// What a JSON value is, in a few words ("array of 3", "string \"door\""): never the whole value.
-std::string DescribeJson(const nlohmann::json& value);
-// "<expected> expected, got <description>" as engine::Error.
+// "<expected> expected, got <what the value is, in a few words>" as engine::Error; never the whole value.
 [[noreturn]] void ThrowJsonType(const nlohmann::json& value, const char* expected);
 // A class's fields from a JSON object (by name) or array (in field order), and back.
 void SetFieldsFromJson(const ClassInfo* cls, void* self, const nlohmann::json& value);

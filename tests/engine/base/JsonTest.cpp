@@ -61,7 +61,7 @@ TEST(Json, ParseTakesTheLimitAndRefusesDeeperOrBrokenTextNamingTheDocument) {
 
 TEST(Json, BriefNamesTheKindAndAShortPrefixOnly) {
     const nlohmann::json big = nlohmann::json::parse(Nested(200));
-    EXPECT_EQ(engine::JsonBrief(big), "an array of 1 values");
+    EXPECT_EQ(engine::JsonBrief(big), "an array of 1 value");
     EXPECT_EQ(engine::JsonBrief(nlohmann::json{{"a", 1}, {"b", 2}}), "an object of 2 members");
     EXPECT_EQ(engine::JsonBrief(nlohmann::json(1e100)), "the number 1e+100");
     EXPECT_EQ(engine::JsonBrief(nlohmann::json(true)), "true");

@@ -143,14 +143,14 @@ TEST_F(Converter, DocumentValuesOfTheWrongKindAreDescribedBriefly) {
         const char* error;
     };
     const Case cases[] = {
-        {"hits", nlohmann::json::parse(deep), "Probe.hits: integer expected, got array of 1"},
-        {"hits", nlohmann::json(1.5), "Probe.hits: int expected, got number 1.5"},
-        {"hits", nlohmann::json(4294967296.0), "Probe.hits: int expected, got number"},
-        {"speed", nlohmann::json("fast"), "Probe.speed: number expected, got string \"fast\""},
-        {"speed", nlohmann::json(longText), "Probe.speed: number expected, got string \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"..."},
-        {"label", nlohmann::json::parse(R"({"a": [1, 2], "b": 3})"), "Probe.label: string expected, got object of 2"},
-        {"offset", nlohmann::json(true), "Probe.offset: Vector3 (object or array) expected, got boolean true"},
-        {"offset", nlohmann::json::parse(R"({"x": [[[0]]]})"), "Probe.offset: number expected, got array of 1"},
+        {"hits", nlohmann::json::parse(deep), "Probe.hits: integer expected, got an array of 1 value"},
+        {"hits", nlohmann::json(1.5), "Probe.hits: int expected, got the number 1.5"},
+        {"hits", nlohmann::json(4294967296.0), "Probe.hits: int expected, got the number"},
+        {"speed", nlohmann::json("fast"), "Probe.speed: number expected, got the string \"fast\""},
+        {"speed", nlohmann::json(longText), "Probe.speed: number expected, got the string \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"label", nlohmann::json::parse(R"({"a": [1, 2], "b": 3})"), "Probe.label: string expected, got an object of 2 members"},
+        {"offset", nlohmann::json(true), "Probe.offset: Vector3 (object or array) expected, got true"},
+        {"offset", nlohmann::json::parse(R"({"x": [[[0]]]})"), "Probe.offset: number expected, got an array of 1 value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);

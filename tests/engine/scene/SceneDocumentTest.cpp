@@ -110,11 +110,11 @@ TEST_F(SceneDocument, BadDocumentsFailWithClearErrorAndLeaveNothing) {
         {R"({"objects": [{"name": "x", "layer": 1e100}]})", "\"layer\" must be an integer"},
         {R"({"objects": [{"name": "x", "layer": 2147483648}]})", "\"layer\" must be an integer"},
         {R"({"objects": [{"name": "x", "layer": 1.5}]})", "\"layer\" must be an integer"},
-        {R"({"objects": [{"name": "x", "tag": [1]}]})", "\"tag\" must be a string, not an array of 1 values"},
+        {R"({"objects": [{"name": "x", "tag": [1]}]})", "\"tag\" must be a string, not an array of 1 value"},
         {R"({"objects": [{"name": "x", "children": {"a": {}}}]})", "\"children\" must be an array"},
         {R"({"objects": [{"name": 3}]})", "document 'bad'"},
         {R"({"objects": [{"name": "x", "components": [{"type": "engine.test.DocProbe", "fields": {"target": [1]}}]}]})",
-         "bad reference an array of 1 values"},
+         "bad reference an array of 1 value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -50,7 +50,7 @@ TEST_F(DeepJson, ConfigErrorsDescribeAValueInsteadOfPrintingIt) {
         config.GetIntConfigDef("k", 0);
         ADD_FAILURE() << "no error";
     } catch (const engine::Error& e) {
-        EXPECT_STREQ(e.what(), "JsonConfig: 'k' is not a number (it is an array of 1 values)");
+        EXPECT_STREQ(e.what(), "JsonConfig: 'k' is not a number (it is an array of 1 value)");
     }
     EXPECT_EQ(config.GetStringConfigDef("k", "").size(), 400u);  // the value's text, bounded by the limit
 }
