@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "VIror/Lua/ScriptReference.h"
 #include "XGame/Main.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -28,7 +29,8 @@ struct Options {
     std::fprintf(stderr,
                  "vihost: %s\n"
                  "usage: vihost [--frames N] [--platform NAME] [--package DIR] [--persistent DIR]\n"
-                 "              [--screen WxH] [--input FILE]\n",
+                 "              [--screen WxH] [--input FILE]\n"
+                 "       vihost --dump-api   (prints the scripting reference, docs/scripting.md)\n",
                  why);
     std::exit(2);
 }
@@ -67,6 +69,10 @@ Options Parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace engine;
+    if (argc == 2 && std::string(argv[1]) == "--dump-api") {
+        std::fputs(VIror::ScriptReference().c_str(), stdout);
+        return 0;
+    }
     Options o = Parse(argc, argv);
     Debug::MarkMainThread();
     RuntimePlatform platform;

@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include "engine/lua/Register.h"
+
 #include "engine/render/Shader.h"
 
 namespace engine {
@@ -35,6 +37,24 @@ Object* Material::GetTexture(std::string_view name) const { return Read(m_textur
 
 bool Material::HasProperty(std::string_view name) const {
     return m_ints.count(name) || m_floats.count(name) || m_colors.count(name) || m_textures.count(name);
+}
+
+ENGINE_REGISTER(Material) {
+    lua::Class<Material>("engine.Material").Base<Object>()
+        .Property("shader", &Material::GetShader)
+        .Property("hideFlags", &Material::GetHideFlags, &Material::SetHideFlags)
+        .Method("SetInt", &Material::SetInt)
+        .Method("GetInt", &Material::GetInt)
+        .Method("SetFloat", &Material::SetFloat)
+        .Method("GetFloat", &Material::GetFloat)
+        .Method("SetColor", &Material::SetColor)
+        .Method("GetColor", &Material::GetColor)
+        .Method("HasProperty", &Material::HasProperty);
+    lua::Enum<HideFlags>("engine.HideFlags")
+        .Value("None", HideFlags::None)
+        .Value("Hidden", HideFlags::Hidden)
+        .Value("DontSave", HideFlags::DontSave)
+        .Value("HideAndDontSave", HideFlags::HideAndDontSave);
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/Shader.h"
 
+#include "engine/lua/Register.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +39,12 @@ Shader* Shader::Find(std::string_view name) {
 Shader* Shader::Register(std::string_view name) {
     if (Shader* live = Find(name)) return live;
     return ShaderRegistry::Get().Add(name);
+}
+
+// Scripts meet shaders through the system's defaults (GameContext.SpineDefaultShader) and find
+// them by name.
+ENGINE_REGISTER(Shader) {
+    lua::Class<Shader>("engine.Shader").Base<Object>().Static("Find", &Shader::Find);
 }
 
 }  // namespace engine

@@ -149,8 +149,7 @@ ENGINE_REGISTER(AssetUtil) {
         .Static("LoadAssetBytes", &U::LoadAssetBytes)
         .Static("LoadAssetString", &U::LoadAssetString)
         .Static("LoadAssetStream", &U::LoadAssetStream)
-        .Static("CheckRawAssets", &U::CheckRawAssets)
-        .Static("CopyStreamingAsset", &U::CopyStreamingAsset);
+        .Static("LoadFileStringAsync", &U::LoadFileStringAsync);
 }
 
 }  // namespace VIror

@@ -21,6 +21,11 @@ void ObjectBoundCellComp::SetCellSrcPos(engine::Vector3Int cell) {
     OnCellPosChange(cell);
 }
 
+void ObjectBoundCellComp::LoadCellSrcPos(engine::Vector3Int cell) {
+    _boundsList.reset();
+    _srcPos = cell;
+}
+
 void ObjectBoundCellComp::SetCellPosition(engine::Vector3Int cell) {
     TilemapScene* scene = GetCurrentScene();
     if (!scene) {
@@ -97,7 +102,7 @@ ENGINE_REGISTER(ObjectBoundCellComp) {
         .Property("_showGrid", &M::GetShowGrid, &M::SetShowGrid)
         .Property("_gizmoColor", &M::GetGizmoColor, &M::SetGizmoColor)
         .Property("_mask", &M::GetTouchMask, &M::SetTouchMask)
-        .Property("_srcPos", &M::GetCellSrcPos, &M::SetCellSrcPos)
+        .Property("_srcPos", &M::GetCellSrcPos, &M::LoadCellSrcPos)
         .Property("_localBoundsList", [](M& m) { return m.GetLocalBoundsList(); },
                   [](M& m, const std::vector<engine::BoundsInt>& list) { m.SetLocalBoundsList(list); })
         .Property("_gizmoSize", &M::GetGizmoSize, &M::SetGizmoSize)
@@ -112,7 +117,8 @@ ENGINE_REGISTER(ObjectBoundCellComp) {
         .Method("GetTouchTargetCell", &M::GetTouchTargetCell)
         .Method("GetTouchTargetCellSortIndex", &M::GetTouchTargetCellSortIndex)
         .Method("OnTrasformUpdate", &M::OnTrasformUpdate)
-        .Method("OnCellPosChange", &M::OnCellPosChange);
+        .Method("OnCellPosChange", &M::OnCellPosChange)
+        .DocumentOnly({"_showGrid", "_gizmoColor", "_mask", "_srcPos", "_localBoundsList", "_gizmoSize"});
 }
 
 }  // namespace VIror

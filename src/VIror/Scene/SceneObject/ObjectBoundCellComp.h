@@ -32,6 +32,9 @@ public:
     // OnCellPosChange. The object is not moved.
     engine::Vector3Int GetCellSrcPos() const { return _srcPos; }
     void SetCellSrcPos(engine::Vector3Int cell);
+    // The document form of the source cell: stored without OnCellPosChange, which may only run once
+    // the object is awake.
+    void LoadCellSrcPos(engine::Vector3Int cell);
     // Writing places the object at the cell's corner in the current scene, then changes the source
     // cell as SetCellSrcPos does. Without a current scene it only stores the source cell.
     engine::Vector3Int GetCellPosition() const { return _srcPos; }
