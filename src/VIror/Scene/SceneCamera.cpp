@@ -279,15 +279,6 @@ void SceneCamera::UpdateTouchPinch() {
 // _defaultCameraOrthSize); the touch callbacks are bound by the owning scene, whose handler turns
 // them into events on SceneContext.EventManager, which is where scripts listen.
 namespace {
-// A script assigns a touch callback as a field: the function becomes its only listener (nil: none).
-template <class R>
-void AssignFromScript(SceneCallback<R>& callback, const std::optional<engine::lua::LuaFunction>& f) {
-    callback.Clear();
-    if (!f) return;
-    const engine::lua::LuaFunction fn = *f;
-    if constexpr (std::is_void_v<R>) callback.Add([fn] { fn.Call(); }, &callback, fn.Key());
-    else callback.Add([fn] { return fn.Call<R>(); }, &callback, fn.Key());
-}
 // Reading one answers whether it has a listener (the callbacks live in the camera, which scripts
 // may outlive, so they are not handed out).
 template <auto Member>
@@ -300,16 +291,16 @@ ENGINE_REGISTER(SceneCamera) {
     using M = SceneCamera;
     using Fn = std::optional<engine::lua::LuaFunction>;
     engine::lua::Class<M>("VIror.SceneCamera").Base<engine::Behaviour>()
-        .Property("OnTouchBegin", TouchCallback<&M::OnTouchBegin>(), [](M& c, const Fn& f) { AssignFromScript(c.OnTouchBegin, f); })
+        .Property("OnTouchBegin", TouchCallback<&M::OnTouchBegin>(), [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchBegin, f); })
         .Property("OnTouchFirstMove", TouchCallback<&M::OnTouchFirstMove>(),
-                  [](M& c, const Fn& f) { AssignFromScript(c.OnTouchFirstMove, f); })
-        .Property("OnTouchMove", TouchCallback<&M::OnTouchMove>(), [](M& c, const Fn& f) { AssignFromScript(c.OnTouchMove, f); })
-        .Property("OnTouchEnd", TouchCallback<&M::OnTouchEnd>(), [](M& c, const Fn& f) { AssignFromScript(c.OnTouchEnd, f); })
-        .Property("OnTouchCancel", TouchCallback<&M::OnTouchCancel>(), [](M& c, const Fn& f) { AssignFromScript(c.OnTouchCancel, f); })
+                  [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchFirstMove, f); })
+        .Property("OnTouchMove", TouchCallback<&M::OnTouchMove>(), [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchMove, f); })
+        .Property("OnTouchEnd", TouchCallback<&M::OnTouchEnd>(), [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchEnd, f); })
+        .Property("OnTouchCancel", TouchCallback<&M::OnTouchCancel>(), [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchCancel, f); })
         .Property("OnTouchLongTouch", TouchCallback<&M::OnTouchLongTouch>(),
-                  [](M& c, const Fn& f) { AssignFromScript(c.OnTouchLongTouch, f); })
+                  [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchLongTouch, f); })
         .Property("OnTouchMovePinch", TouchCallback<&M::OnTouchMovePinch>(),
-                  [](M& c, const Fn& f) { AssignFromScript(c.OnTouchMovePinch, f); })
+                  [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchMovePinch, f); })
         .Property("_camera", &M::GetCamera, &M::SetCamera)
         .Property("_boundsCollider", &M::GetBoundsCollider, &M::SetBoundsCollider)
         .Property("_cameraOrthSize", &M::GetCameraOrthSizeRange,

@@ -168,6 +168,16 @@ TEST_F(Class, StaticsOfBasesAndComponentsByClass) {
         engine.GameObject.Destroy(go)              -- Object.Destroy through the derived class
     )lua");
     EXPECT_THAT(ErrorOf("go:GetComponent(5)"), HasSubstr("bad argument #1 to 'GetComponent' (class or class name"));
+    // Scripts add components by class or class name; what is no component is refused.
+    Run(R"lua(
+        local made = engine.GameObject("made")
+        local probe = made:AddComponent(samples.Probe)
+        assert(rawequal(made:GetComponent(samples.Probe), probe) and probe.hits == 0)
+        assert(made:AddComponent("Probe") ~= probe)
+    )lua");
+    EXPECT_THAT(ErrorOf("engine.GameObject('x'):AddComponent(engine.GameObject)"),
+                HasSubstr("engine.GameObject is not a component scripts can add"));
+    EXPECT_THAT(ErrorOf("engine.GameObject('x'):AddComponent('NoSuchThing')"), HasSubstr("class or class name expected"));
     Frames(1);
     Run("assert(engine.IsNull(go))");
 }

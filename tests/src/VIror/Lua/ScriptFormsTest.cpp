@@ -11,6 +11,7 @@
 #include "VIror/Base/Scheduler.h"
 #include "VIror/Core/AssetManager/AssetObject.h"
 #include "VIror/Core/Event/EventManager.h"
+#include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/SceneObject/ObjectBoundCellComp.h"
 #include "VIror/Scene/SceneObject/SceneObjectComp.h"
 #include "engine/lua/Registry.h"
@@ -98,14 +99,15 @@ TEST_F(ScriptForms, SchedulerRunsAScriptIUpdate) {
 
 // Any facing but Normal mirrors, and the facing written is the one read back.
 TEST_F(ScriptForms, DirKeepsTheWrittenFacing) {
-    auto* comp = engine::GameObject::Create("house")->AddComponent<VIror::SceneObjectComp>();
-    Env()->SetGlobal("comp", comp);
     Host()->DoString(R"(
+        comp = engine.GameObject("house"):AddComponent(VIror.SceneObjectComp)
         comp.CellSize = engine.Vector3Int(2, 3, 1)
         comp.Dir = 2
         dir = comp.Dir
     )");
     EXPECT_EQ(Global<int>("dir"), 2);
+    auto* comp = engine::GameObject::Find("house")->GetComponent<VIror::SceneObjectComp>();
+    ASSERT_NE(comp, nullptr);
     EXPECT_EQ(comp->GetCellBounds().size, engine::Vector3Int(3, 2, 1));  // mirrored: x and y swapped
     Host()->DoString("comp.Dir = 0");
     EXPECT_EQ(comp->GetCellBounds().size, engine::Vector3Int(2, 3, 1));
@@ -208,4 +210,17 @@ TEST_F(ScriptForms, DocumentSourceCellFiresNoChange) {
     Env()->SetGlobal("comp", static_cast<VIror::ObjectBoundCellComp*>(comp));
     Host()->DoString("comp.CellSrcPos = engine.Vector3Int(5, 4, 0)");
     EXPECT_EQ(comp->changes, 1);
+}
+
+// Callback fields take a function as their only listener, and nil for none.
+TEST_F(ScriptForms, CallbackFieldsTakeAFunction) {
+    Host()->DoString(R"(
+        heard = 0
+        VIror.SceneContext.OnSceneActive = function() heard = heard + 1 end
+        VIror.SceneContext.OnSceneActive = function() heard = heard + 10 end
+    )");
+    VIror::SceneContext::OnSceneActive.Invoke();
+    EXPECT_EQ(Global<int>("heard"), 10);
+    Host()->DoString("VIror.SceneContext.OnSceneActive = nil");
+    EXPECT_FALSE(VIror::SceneContext::OnSceneActive.HasListeners());
 }

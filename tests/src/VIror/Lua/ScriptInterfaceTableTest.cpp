@@ -43,11 +43,10 @@ const char* const kOpenRows[] = {
     // Static fields the scripts may overwrite; the host reads the constants.
     "VIror.Network.ConnectEvent", "VIror.Network.CloseEvent", "VIror.Network.RecvEvent",
     "VIror.HttpClient.ResponseEvent", "VIror.HttpClient.ErrorEvent", "VIror.Downloader.DownloadFinishEvent",
-    "VIror.Downloader.DownloadErrorEvent", "VIror.SceneContext.EventManager", "VIror.SceneContext.OnSceneActive",
-    "VIror.SceneContext.OnSceneDeactive", "VIror.NetworkEventObject.reader",
+    "VIror.Downloader.DownloadErrorEvent", "VIror.SceneContext.EventManager", "VIror.NetworkEventObject.reader",
     "VIror.HttpClient.HttpResultData.downloadHandler",
     // Engine members the system hands out that the engine does not have yet.
-    "engine.Object.Instantiate", "engine.GameObject.AddComponent", "engine.Camera.targetTexture", "engine.Camera.Render",
+    "engine.Object.Instantiate", "engine.Camera.targetTexture", "engine.Camera.Render",
     "engine.Material", "engine.Material.mainTexture", "engine.Material.CopyPropertiesFromMaterial",
     "engine.Sprite.texture", "engine.Sprite.vertices", "engine.Sprite.uv", "engine.Sprite.triangles",
 };
