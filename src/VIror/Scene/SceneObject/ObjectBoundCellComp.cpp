@@ -38,13 +38,15 @@ void ObjectBoundCellComp::SetCellPosition(engine::Vector3Int cell) {
     SetCellSrcPos(cell);
 }
 
-std::vector<engine::BoundsInt>& ObjectBoundCellComp::GetLocalBoundsList() {
-    if (_localBoundsList.empty()) _localBoundsList.push_back(engine::BoundsInt({0, 0, 0}, {1, 1, 1}));
+std::vector<engine::BoundsInt>& ObjectBoundCellComp::GetLocalBoundsList() { return *GetLocalBoundsListShared(); }
+
+const std::shared_ptr<std::vector<engine::BoundsInt>>& ObjectBoundCellComp::GetLocalBoundsListShared() {
+    if (_localBoundsList->empty()) _localBoundsList->push_back(engine::BoundsInt({0, 0, 0}, {1, 1, 1}));
     return _localBoundsList;
 }
 
 void ObjectBoundCellComp::SetLocalBoundsList(std::vector<engine::BoundsInt> list) {
-    _localBoundsList = std::move(list);
+    *_localBoundsList = std::move(list);  // the same list: a script's reference sees the new one
     _boundsList.reset();
 }
 
@@ -64,8 +66,8 @@ bool ObjectBoundCellComp::Contains(engine::Vector3Int position) {
 }
 
 void ObjectBoundCellComp::ChangeLocalBounds(int index, engine::BoundsInt bounds) {
-    if (index < 0 || index >= static_cast<int>(_localBoundsList.size())) return;
-    _localBoundsList[static_cast<size_t>(index)] = bounds;
+    if (index < 0 || index >= static_cast<int>(_localBoundsList->size())) return;
+    (*_localBoundsList)[static_cast<size_t>(index)] = bounds;
     _boundsList.reset();
 }
 
@@ -109,7 +111,7 @@ ENGINE_REGISTER(ObjectBoundCellComp) {
         .Property("TouchMask", &M::GetTouchMask, &M::SetTouchMask)
         .Property("CellSrcPos", &M::GetCellSrcPos, &M::SetCellSrcPos)
         .Property("CellPosition", &M::GetCellPosition, &M::SetCellPosition)
-        .Property("LocalBoundsList", [](M& m) { return m.GetLocalBoundsList(); })
+        .Property("LocalBoundsList", [](M& m) { return m.GetLocalBoundsListShared(); })
         .Property("BoundsList", [](M& m) { return m.GetBoundsList(); })
         .Method("Contains", &M::Contains)
         .Method("ChangeLocalBounds", &M::ChangeLocalBounds)

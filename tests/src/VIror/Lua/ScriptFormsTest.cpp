@@ -224,3 +224,18 @@ TEST_F(ScriptForms, CallbackFieldsTakeAFunction) {
     Host()->DoString("VIror.SceneContext.OnSceneActive = nil");
     EXPECT_FALSE(VIror::SceneContext::OnSceneActive.HasListeners());
 }
+
+// The local rectangles a script reads are the component's own list: edits in place reach it.
+TEST_F(ScriptForms, LocalBoundsListIsTheComponentsList) {
+    Host()->DoString(R"(
+        comp = engine.GameObject("region"):AddComponent(VIror.ObjectBoundCellComp)
+        local list = comp.LocalBoundsList
+        list:Add(engine.BoundsInt(engine.Vector3Int(2, 0, 0), engine.Vector3Int(1, 2, 1)))
+        same = rawequal(list, comp.LocalBoundsList)
+    )");
+    EXPECT_TRUE(Global<bool>("same"));
+    auto* comp = engine::GameObject::Find("region")->GetComponent<VIror::ObjectBoundCellComp>();
+    ASSERT_NE(comp, nullptr);
+    ASSERT_EQ(comp->GetLocalBoundsList().size(), 2u);  // the unit rectangle, then the script's
+    EXPECT_EQ(comp->GetLocalBoundsList()[1].position, engine::Vector3Int(2, 0, 0));
+}
