@@ -384,7 +384,7 @@ ENGINE_REGISTER(Network) {
     engine::lua::Class<NetworkEventObject>("VIror.NetworkEventObject")
         .Field("errorCode", &NetworkEventObject::errorCode)
         .Field("msgLen", &NetworkEventObject::msgLen)
-        .Property("reader", [](const NetworkEventObject* e) { return e->reader; });
+        .Field("reader", &NetworkEventObject::reader);
     // Connections are made by NetworkManager.CreateNetwork; the events carry the one reused
     // NetworkEventObject of the connection as their data.
     engine::lua::Class<N>("VIror.Network").Base<EventManager>()

@@ -6,6 +6,7 @@
 #include "VIror/Scene/SceneTouchMask.h"
 #include "VIror/Scene/TilemapScene.h"
 #include "engine/lua/Register.h"
+#include "engine/tilemap/Grid.h"
 
 namespace VIror {
 
@@ -120,6 +121,7 @@ ENGINE_REGISTER(ObjectBoundCellComp) {
         .Method("GetTouchTargetCellSortIndex", &M::GetTouchTargetCellSortIndex)
         .Method("OnTrasformUpdate", &M::OnTrasformUpdate)
         .Method("OnCellPosChange", &M::OnCellPosChange)
+        .Method("OnDrawCell", &M::OnDrawCell)
         .DocumentOnly({"_showGrid", "_gizmoColor", "_mask", "_srcPos", "_localBoundsList", "_gizmoSize"});
 }
 

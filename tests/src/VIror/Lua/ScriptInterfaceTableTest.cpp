@@ -33,9 +33,8 @@ const char* const kOpenRows[] = {
     "VIror.ResourcesMgr.LoadAsync",
     // Need the script forms of interfaces that host components implement.
     "VIror.ITouchTarget", "VIror.ITouchTargetCell",
-    "VIror.DynmiacLoadPrefab.OnAssetsLoad", "VIror.ObjectBoundCellComp.OnDrawCell",
-    // LuaEnv is the host's VM object, not a script class; CustomLoader needs a script form.
-    "VIror.LuaEngine.GetLuaEnv", "VIror.LuaEngine.CustomLoader",
+    // LuaEnv is the host's VM object, not a script class.
+    "VIror.LuaEngine.GetLuaEnv",
     // Need engine.GUIStyle.
     "MsgConsole.NormalStyle", "MsgConsole.WarningStyle", "MsgConsole.ErrorStyle", "engine.GUIStyle",
     // The shared node store is sized once, at MAX_NODE: it stays a constant.
@@ -43,7 +42,7 @@ const char* const kOpenRows[] = {
     // Static fields the scripts may overwrite; the host reads the constants.
     "VIror.Network.ConnectEvent", "VIror.Network.CloseEvent", "VIror.Network.RecvEvent",
     "VIror.HttpClient.ResponseEvent", "VIror.HttpClient.ErrorEvent", "VIror.Downloader.DownloadFinishEvent",
-    "VIror.Downloader.DownloadErrorEvent", "VIror.SceneContext.EventManager", "VIror.NetworkEventObject.reader",
+    "VIror.Downloader.DownloadErrorEvent", "VIror.SceneContext.EventManager",
     "VIror.HttpClient.HttpResultData.downloadHandler",
     // Engine members the system hands out that the engine does not have yet.
     "engine.Object.Instantiate", "engine.Camera.targetTexture", "engine.Camera.Render",
