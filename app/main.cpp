@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "VIror/Lua/ScriptReference.h"
 #include "WindowSurface.h"
 #include "XGame/Main.h"
 #include "engine/core/Application.h"
@@ -35,7 +36,8 @@ struct Options {
                  "vihost: %s\n"
                  "usage: vihost [--frames N] [--platform NAME] [--package DIR] [--persistent DIR]\n"
                  "              [--screen WxH] [--input FILE] [--capture DIR [--capture-every N]]\n"
-                 "              [--window]\n",
+                 "              [--window]\n"
+                 "       vihost --dump-api   (prints the scripting reference, docs/scripting.md)\n",
                  why);
     std::exit(2);
 }
@@ -89,6 +91,10 @@ struct WindowForward : engine::Surface {
 
 int main(int argc, char** argv) {
     using namespace engine;
+    if (argc == 2 && std::string(argv[1]) == "--dump-api") {
+        std::fputs(VIror::ScriptReference().c_str(), stdout);
+        return 0;
+    }
     Options o = Parse(argc, argv);
     Debug::MarkMainThread();
     RuntimePlatform platform;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Debug.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 
@@ -34,6 +35,12 @@ void AsyncOperation::Finish() {
             Debug::LogException(e);
         }
     }
+}
+
+ENGINE_REGISTER(AsyncOperation) {
+    lua::Class<AsyncOperation>("engine.AsyncOperation")
+        .Property("isDone", &AsyncOperation::IsDone)
+        .Property("progress", &AsyncOperation::GetProgress);
 }
 
 }  // namespace engine

@@ -176,6 +176,33 @@ int LuaGetComponent(lua_State* L) {
     lua_pushnil(L);
     return 1;
 }
+
+// (self, class table or class name) -> a new component of that registered class, attached. Only
+// components with a default constructor can be made this way.
+int LuaAddComponent(lua_State* L) {
+    auto* go = static_cast<GameObject*>(lua::CheckObject(L, 1, lua::ClassOf<GameObject>(), false));
+    const lua::ClassInfo* cls = lua::ClassOfTable(L, 2);
+    if (!cls && lua_type(L, 2) == LUA_TSTRING) {
+        const char* name = lua_tostring(L, 2);
+        cls = lua::Registry::Get().FindByPath(name);
+        for (const auto& c : lua::Registry::Get().Classes())
+            if (!cls && c->name == name) cls = c.get();
+    }
+    if (!cls) throw lua::ArgError(2, "class or class name expected, got " + lua::DescribeValue(L, 2));
+    if (!cls->create || !cls->IsA(lua::ClassOf<Component>()))
+        throw Error("AddComponent: " + cls->path + " is not a component scripts can add");
+    Component* added = nullptr;
+    {
+        std::unique_ptr<Object> made = cls->create();
+        auto* component = dynamic_cast<Component*>(made.get());
+        if (!component) throw Error("AddComponent: " + cls->path + " is not a component");
+        std::unique_ptr<Component> owned(component);
+        (void)made.release();
+        added = go->Attach(std::move(owned));
+    }
+    lua::Converter<Component*>::Push(L, added);  // no C++ owner left: the object owns it now
+    return 1;
+}
 }  // namespace
 
 ENGINE_REGISTER(GameObject) {
@@ -189,6 +216,7 @@ ENGINE_REGISTER(GameObject) {
         .Property("layer", &GameObject::GetLayer, &GameObject::SetLayer)
         .Method("SetActive", &GameObject::SetActive)
         .Raw("GetComponent", &LuaGetComponent)
+        .Raw("AddComponent", &LuaAddComponent)
         .Static("Find", &GameObject::Find)
         .Static("DontDestroyOnLoad", &GameObject::DontDestroyOnLoad);
 }

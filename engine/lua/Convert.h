@@ -407,13 +407,35 @@ struct Converter<std::shared_ptr<std::vector<T>>> {
     static const char* Name() { return "list"; }
     static int Score(lua_State* L, int idx) {
         if (lua_type(L, idx) <= LUA_TNIL) return 1;
+        if (lua_type(L, idx) == LUA_TTABLE) return 1;  // a Lua sequence, read into a new list
         if constexpr (std::is_same_v<T, std::uint8_t>)
             if (lua_type(L, idx) == LUA_TSTRING) return 2;
         Box* b = ToBox(L, idx);
         return b && b->cls == detail::ListClass<T>() ? 3 : 0;
     }
+    // A Lua sequence becomes a new list of its elements 1..#t: the call reads it, and what the
+    // call adds stays in that list (pass a host list to see additions).
+    static SharedList<T> FromSequence(lua_State* L, int idx) {
+        idx = lua_absindex(L, idx);
+        const lua_Unsigned n = lua_rawlen(L, idx);
+        if (!lua_checkstack(L, 1)) throw std::runtime_error("Lua stack overflow");
+        auto list = std::make_shared<std::vector<T>>();
+        for (lua_Unsigned i = 1; i <= n; ++i) {
+            lua_rawgeti(L, idx, static_cast<lua_Integer>(i));  // no allocation: a slot was checked
+            const int top = lua_gettop(L);
+            try {
+                list->push_back(Converter<T>::Get(L, top));
+            } catch (const ArgError& e) {
+                lua_settop(L, top - 1);
+                throw ArgError(idx, "element " + std::to_string(i) + " of the list: " + e.what());
+            }
+            lua_settop(L, top - 1);
+        }
+        return list;
+    }
     static SharedList<T> Get(lua_State* L, int idx) {
         if (lua_type(L, idx) <= LUA_TNIL) return nullptr;
+        if (lua_type(L, idx) == LUA_TTABLE) return FromSequence(L, idx);
         if constexpr (std::is_same_v<T, std::uint8_t>) {
             if (lua_type(L, idx) == LUA_TSTRING) {
                 size_t n;

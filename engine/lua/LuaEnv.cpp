@@ -177,10 +177,10 @@ void InstallClassTable(lua_State* L, const ClassInfo& cls) {
     lua_newtable(L);
     CollectStaticMembers(L, mt + 1, &cls);
     lua_pushvalue(L, mt + 1);
-    lua_pushstring(L, cls.name.c_str());
+    lua_pushstring(L, cls.path.c_str());
     lua_pushcclosure(L, detail::StaticIndexFunction, 2);
     lua_setfield(L, mt, "__index");
-    lua_pushstring(L, cls.name.c_str());
+    lua_pushstring(L, cls.path.c_str());
     lua_pushcclosure(L, detail::StaticNewIndexFunction, 2);
     lua_setfield(L, mt, "__newindex");
     lua_settop(L, mt);

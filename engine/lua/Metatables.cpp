@@ -46,9 +46,14 @@ namespace {
 // Upvalue 1 is the OverloadSet. Picks the overload for the arguments and runs it.
 int CallOverloadsImpl(lua_State* L) {
     const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (set->overloads.size() == 1 && set->overloads.front()->ReadsItsOwnArity(lua_gettop(L)))
-        return set->overloads.front()->Invoke(L);
-    return set->Select(L).Invoke(L);
+    try {
+        if (set->overloads.size() == 1 && set->overloads.front()->ReadsItsOwnArity(lua_gettop(L)))
+            return set->overloads.front()->Invoke(L);
+        return set->Select(L).Invoke(L);
+    } catch (const ArgError& e) {
+        if (set->qualifiedName.empty()) throw;
+        throw Error("bad argument #" + std::to_string(e.Index()) + " to '" + set->qualifiedName + "' (" + e.what() + ")");
+    }
 }
 
 // The class table's __call: (class table, args...) -> a new instance.
@@ -62,7 +67,8 @@ int ConstructImpl(lua_State* L) {
 }
 
 // Instance __index: upvalue 1 methods (name -> function), 2 getters (name -> Member*),
-// 3 the integer-key getter (OverloadSet* or nil).
+// 3 the integer-key getter (OverloadSet* or nil), 4 the class path. A name the class does not have
+// is an error, so that a misspelt member does not read as nil.
 int IndexImpl(lua_State* L) {
     lua_settop(L, 2);
     if (lua_type(L, 2) == LUA_TSTRING) {
@@ -75,7 +81,7 @@ int IndexImpl(lua_State* L) {
             lua_settop(L, 1);
             return m->get->Invoke(L);
         }
-        return 0;
+        throw Error(std::string("no member '") + lua_tostring(L, 2) + "' on " + lua_tostring(L, lua_upvalueindex(4)));
     }
     if (lua_type(L, 2) == LUA_TNUMBER && lua_type(L, lua_upvalueindex(3)) == LUA_TLIGHTUSERDATA) {
         const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(3)));
@@ -106,7 +112,10 @@ int NewIndexImpl(lua_State* L) {
 // Class table __index / __newindex: static properties. Upvalue 1: name -> Member*, 2: class name.
 int StaticIndexImpl(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 0;
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) {
+        if (lua_type(L, 2) != LUA_TSTRING) return 0;
+        throw Error(std::string("no member '") + lua_tostring(L, 2) + "' on " + lua_tostring(L, lua_upvalueindex(2)));
+    }
     const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
     lua_settop(L, 0);
     return m->get->Invoke(L);
@@ -169,6 +178,7 @@ void CollectMembers(lua_State* L, const ClassInfo* cls, int methods, int getters
         }
     }
     for (const auto& [name, m] : cls->members) {
+        if (m.documentOnly) continue;
         for (int t : {getters, setters}) {
             lua_pushlstring(L, name.data(), name.size());
             if (lua_rawget(L, t) == LUA_TNIL) {
@@ -224,13 +234,14 @@ void BuildMetatable(lua_State* L, const ClassInfo* cls) {
     lua_pushvalue(L, mt + 2);
     if (geti) lua_pushlightuserdata(L, const_cast<OverloadSet*>(geti));
     else lua_pushnil(L);
-    lua_pushcclosure(L, &Trampoline<&IndexImpl>, 3);
+    lua_pushstring(L, cls->path.c_str());
+    lua_pushcclosure(L, &Trampoline<&IndexImpl>, 4);
     lua_setfield(L, mt, "__index");
     // __newindex (setters, seti, class name)
     lua_pushvalue(L, mt + 3);
     if (seti) lua_pushlightuserdata(L, const_cast<OverloadSet*>(seti));
     else lua_pushnil(L);
-    lua_pushstring(L, cls->name.c_str());
+    lua_pushstring(L, cls->path.c_str());
     lua_pushcclosure(L, &Trampoline<&NewIndexImpl>, 3);
     lua_setfield(L, mt, "__newindex");
     lua_settop(L, mt);

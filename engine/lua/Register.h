@@ -23,6 +23,7 @@
 // Documents (scenes, templates) read and write the fields and read-write properties of components,
 // value types and plain classes; their JSON codecs live in JsonCodec.cpp, and this header names
 // nlohmann::json only by declaration.
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -163,6 +164,14 @@ public:
         return *this;
     }
 
+    // Objects of T are reused by a pool and Getter answers their generation: each generation
+    // reaches scripts as a userdata of its own (read it in glue with GenerationAt).
+    template <auto Getter>
+    Class& Generation() {
+        m_info->generationOf = [](const void* p) -> std::uint32_t { return (static_cast<const T*>(p)->*Getter)(); };
+        return *this;
+    }
+
     template <class B>
     Class& Base() {
         static_assert(std::is_base_of_v<B, T>);
@@ -202,7 +211,7 @@ public:
     }
     template <class F, class... D>
     Class& Static(const std::string& name, F f, Defaults<D...> defaults = Defaults<D...>()) {
-        Add(m_info->statics, name).overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info, std::move(defaults)));
+        AddStatic(name).overloads.push_back(detail::MakeOverload<void>(std::move(f), m_info, std::move(defaults)));
         return *this;
     }
     // A metamethod ("__add", "__eq", "__tostring", "__len", "__lt", ...). Binary operators get
@@ -223,7 +232,7 @@ public:
         return *this;
     }
     Class& StaticRaw(const std::string& name, int (*fn)(lua_State*)) {
-        Add(m_info->statics, name).overloads.push_back(std::make_unique<detail::RawOverload>(fn));
+        AddStatic(name).overloads.push_back(std::make_unique<detail::RawOverload>(fn));
         return *this;
     }
 
@@ -238,7 +247,10 @@ public:
     Class& Property(const std::string& name, G get, S set) {
         Member& m = NewMember(m_info->members, name);
         using V = std::remove_cvref_t<decltype(detail::InvokeSelf(get, std::declval<T*>()))>;
-        if constexpr (detail::InDocuments<T> && detail::HasJson<V>) {
+        // A document form only when the setter takes what the getter answers (a callback property
+        // reads as a flag and is written with a function: scripts only).
+        constexpr bool takesValue = std::is_invocable_v<const S&, T*, V> || std::is_invocable_v<const S&, T&, V>;
+        if constexpr (detail::InDocuments<T> && detail::HasJson<V> && takesValue) {
             m.codec = detail::CodecOf<V>();
             m.slot = std::make_shared<detail::PropertySlot<T, V, G, S>>(get, set);
         }
@@ -253,10 +265,23 @@ public:
         m_info->fieldOrder.push_back(name);
         using D = std::remove_const_t<V>;
         m.slot = std::make_shared<detail::FieldSlot<T, V>>(field);
+        m.isField = true;
         m.get = std::make_unique<detail::FieldGetOverload<D>>(m.slot, m_info);
         if constexpr (!std::is_const_v<V>) {
             m.set = std::make_unique<detail::FieldSetOverload<D>>(m.slot, m_info);
             if constexpr (detail::InDocuments<T> && detail::HasJson<V>) m.codec = detail::CodecOf<V>();
+        }
+        return *this;
+    }
+    // Members already registered above that documents set but scripts do not see: the private
+    // serialized fields of a component. A name that is not a member of this class is a fault of
+    // the registration and throws.
+    Class& DocumentOnly(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            auto it = m_info->members.find(name);
+            if (it == m_info->members.end())
+                throw Error(m_info->path + ": DocumentOnly names no member '" + name + "'");
+            it->second.documentOnly = true;
         }
         return *this;
     }
@@ -283,6 +308,11 @@ protected:
     static OverloadSet& Add(std::map<std::string, OverloadSet, std::less<>>& table, const std::string& name) {
         OverloadSet& s = table[name];
         s.name = name;
+        return s;
+    }
+    OverloadSet& AddStatic(const std::string& name) {
+        OverloadSet& s = Add(m_info->statics, name);
+        s.qualifiedName = m_info->name + "." + name;
         return s;
     }
     static Member& NewMember(std::map<std::string, Member, std::less<>>& table, const std::string& name) {

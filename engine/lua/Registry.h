@@ -40,6 +40,8 @@ struct Box {
     static constexpr std::uint32_t Magic = 0x56424f58;  // "VBOX"
     std::uint32_t magic = Magic;
     BoxKind kind = BoxKind::Value;
+    // Pooled plain objects (ClassInfo::generationOf): the object's generation when it was pushed.
+    std::uint32_t generation = 0;
     const ClassInfo* cls = nullptr;
     void* ptr = nullptr;  // the object, as cls's C++ type
     std::shared_ptr<engine::detail::ObjectLife> life;  // Engine
@@ -66,6 +68,9 @@ struct Overload {
 struct OverloadSet {
     std::string name;
     const ClassInfo* selfClass = nullptr;  // instance methods: the class self must be
+    // Static functions: "Class.Name", the name their argument errors give (Lua sees no name for a
+    // function reached through a class table or handed to pcall).
+    std::string qualifiedName;
     std::vector<std::unique_ptr<Overload>> overloads;
     // The overload for the arguments at 1..top; throws when none fits or several fit equally.
     const Overload& Select(lua_State* L) const;
@@ -80,6 +85,9 @@ struct Member {
     const detail::JsonCodec* codec = nullptr;
     // Where the value lives (fields: always; properties: when they have a JSON form).
     std::shared_ptr<const detail::ValueSlot> slot;
+    bool isField = false;  // registered with Field (a data member), not with Property
+    // Read and written by documents only: scripts do not see it (a private serialized field).
+    bool documentOnly = false;
 };
 
 struct ClassInfo {
@@ -110,6 +118,9 @@ struct ClassInfo {
     OverloadSet constructors;                                     // empty: scripts cannot construct
     std::vector<std::string> fieldOrder;  // fields in registration order (JSON arrays of values)
     bool onRequest = false;  // installed by LuaEnv::InstallClass only, not into every new VM
+    // Plain objects that a pool reuses: the object's current generation. A push of an object whose
+    // generation changed makes a new userdata, so a script's old one keeps the old generation.
+    std::uint32_t (*generationOf)(const void* object) = nullptr;
 
     // std::any holding this class as T (Value), T* (Engine, Borrowed) or shared_ptr<T> (Shared).
     AnyPusher pushAny = nullptr;

@@ -49,20 +49,34 @@ inline constexpr size_t ValueOffset =
     (sizeof(Box) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 inline void* ValueStorage(Box* box) { return reinterpret_cast<char*>(box) + ValueOffset; }
 
+// The cached userdata of identity, unless the object's generation moved on since it was pushed.
+inline bool PushCachedCurrent(lua_State* L, const void* identity, const ClassInfo* cls, void* ptr) {
+    if (!PushCached(L, identity, cls, ptr)) return false;
+    if (!cls->generationOf || ToBox(L, -1)->generation == cls->generationOf(ptr)) return true;
+    lua_pop(L, 1);
+    return false;
+}
 template <class T>
 void PushSharedObject(lua_State* L, const std::shared_ptr<T>& owner, void* ptr, const void* identity,
                       const ClassInfo* cls) {
-    if (PushCached(L, identity, cls, ptr)) return;
+    if (PushCachedCurrent(L, identity, cls, ptr)) return;
     Box* box = NewBox(L, cls, BoxKind::Shared);
     box->owner = owner;  // no Lua allocation between making the box and filling it
     box->ptr = ptr;
+    if (cls->generationOf) box->generation = cls->generationOf(ptr);
     CacheTop(L, identity);
 }
 inline void PushBorrowedObject(lua_State* L, void* ptr, const void* identity, const ClassInfo* cls) {
-    if (PushCached(L, identity, cls, ptr)) return;
+    if (PushCachedCurrent(L, identity, cls, ptr)) return;
     Box* box = NewBox(L, cls, BoxKind::Borrowed);
     box->ptr = ptr;
+    if (cls->generationOf) box->generation = cls->generationOf(ptr);
     CacheTop(L, identity);
+}
+// The generation recorded in the userdata at idx (see ClassInfo::generationOf); 0 for other values.
+inline std::uint32_t GenerationAt(lua_State* L, int idx) {
+    const Box* box = ToBox(L, idx);
+    return box ? box->generation : 0;
 }
 
 // The class of the class table at idx (engine.Transform), or null for any other value.

@@ -2,9 +2,8 @@
 
 #include "engine/lua/Register.h"
 
-#include "engine/render/ObjectStore.h"
-
 #include "engine/base/Error.h"
+#include "engine/render/ObjectStore.h"
 #include "engine/render/Shader.h"
 
 namespace engine {

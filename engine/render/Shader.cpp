@@ -5,7 +5,6 @@
 #include "engine/render/LightField.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
-
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +68,8 @@ float ShadeInput::Float(const char* name, float fallback) const {
     return fallback;
 }
 
+// Scripts meet shaders through the system's defaults (GameContext.SpineDefaultShader) and find
+// them by name.
 ENGINE_REGISTER(Shader) {
     lua::Class<Shader>("engine.Shader").Base<Object>()
         .Static("Find", [](std::string_view name) { return Shader::Find(name); });

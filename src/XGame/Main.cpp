@@ -10,6 +10,7 @@
 #include "XGame/GameAssetBundleProvider.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/lua/Register.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 
@@ -72,5 +73,8 @@ void Main::Quit() {
 bool Main::WantsToQuit() { return true; }
 
 void Main::OnDestroy() { GameContext::GameMode = false; }
+
+// The entry component has no members for scripts; they can find it (GetComponent) by its class.
+ENGINE_REGISTER(Main) { engine::lua::Class<Main>("VIror.Main").Base<engine::Behaviour>(); }
 
 }  // namespace VIror

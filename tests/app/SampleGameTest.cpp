@@ -90,6 +90,7 @@ TEST(SampleGame, OpensItsTilemapSceneAndLogsTheScriptedTouches) {
         "sample: scene Assets/Scenes/Sample.scene current SampleScene, block 16x16, ground 256 road 16, 2 scene objects",
         "sample: object House config 101 cells (2, 3) size (2, 2) walkable false",
         "sample: object Bridge config 0 cells (6, 5) size (3, 1) walkable true",
+        "sample: walker on segment 1 of 3 points, valid true; no member 'Centre' on VIror.SceneCamera",
         "sample: SceneStateTouchBegin at (640.00, 360.00)",
         "sample: SceneTouchEnd hasMoved=false moves=0 cell=(9, 8) target=Farm camera=(0.50, 4.50)",
         "sample: SceneStateTouchBegin at (640.00, 360.00)",

@@ -246,15 +246,25 @@ ENGINE_REGISTER(FileUtil) {
     using F = FileUtil;
     engine::lua::Class<F>("VIror.FileUtil")
         .Static("GetFileText", &F::GetFileText)
-        .Static("GetFileBytes", &F::GetFileBytes)
+        .Static("GetFileBytes", [](const char* inFile) -> std::optional<std::vector<std::uint8_t>> {
+            if (!inFile) return std::nullopt;  // nil path: nil, like a missing file
+            return F::GetFileBytes(inFile);
+        })
         .Static("CreateFileStr", &F::CreateFileStr)
         .Static("CreateFile", &F::CreateFile)
         .Static("DeleteFile", &F::DeleteFile)
-        // (dirPath, rule) -> a new list of the accepted paths.
+        // (dirPath, allFilePath, rule): appends the accepted paths to the caller's host list.
+        .Static("GetAllFilePathInDir", [](const std::string& dirPath, const engine::lua::SharedList<std::string>& allFilePath,
+                                          F::PathRule rule) {
+            if (!allFilePath) throw engine::lua::ArgError(2, "list expected, got nil");
+            if (!rule) throw engine::lua::ArgError(3, "rule function expected, got nil");
+            F::GetAllFilePathInDir(dirPath, *allFilePath, rule);
+        })
+        // (dirPath, rule) -> a new host list of the accepted paths (which the form above can extend).
         .Static("GetAllFilePathInDir", [](const std::string& dirPath, F::PathRule rule) {
-            if (!rule) throw engine::Error("FileUtil.GetAllFilePathInDir: the rule is nil");
-            std::vector<std::string> paths;
-            F::GetAllFilePathInDir(dirPath, paths, rule);
+            if (!rule) throw engine::lua::ArgError(2, "rule function expected, got nil");
+            auto paths = std::make_shared<std::vector<std::string>>();
+            F::GetAllFilePathInDir(dirPath, *paths, rule);
             return paths;
         })
         .Static("CopyFolder", &F::CopyFolder)

@@ -202,7 +202,6 @@ ENGINE_REGISTER(Loom) {
     engine::lua::Class<Loom>("VIror.Loom").Base<engine::Behaviour>()
         .StaticProperty("Current", &Loom::Current)
         .StaticProperty("maxThreads", [] { return Loom::maxThreads.load(); }, [](int n) { Loom::maxThreads = n; })
-        .StaticProperty("numThreads", [] { return Loom::numThreads.load(); })
         .Static("Initialize", &Loom::Initialize)
         .Static("QueueOnMainThread", [](Loom::Action action, std::any param, float time) {
             Loom::QueueOnMainThread(std::move(action), std::move(param), time);
@@ -214,8 +213,7 @@ ENGINE_REGISTER(Loom) {
             if (engine::lua::CallsLua(action))
                 throw engine::Error("Loom.RunAsync cannot run a Lua function: Lua runs on the main thread only");
             Loom::RunAsync(std::move(action));
-        })
-        .Static("QueuedCount", &Loom::QueuedCount);
+        });
 }
 
 }  // namespace VIror

@@ -128,12 +128,19 @@ void Scheduler::Sweep() {
 
 
 ENGINE_REGISTER(Scheduler) {
-    // IUpdate is implemented by host components; the scripts see the list's size and can run a
-    // routine frame by frame (a function answering true to be called again).
+    // Scripts make their IUpdate from a function (VIror.IUpdate) and can run a routine frame by
+    // frame (a function answering true to be called again).
     engine::lua::Class<Scheduler>("VIror.Scheduler")
         .StaticProperty("Instance", [] { return Scheduler::Instance(); })
-        .Property("Count", &Scheduler::Count)
-        .Method("StartCoroutine", &Scheduler::StartCoroutine);
+        .Static("DestoryInstance", &Scheduler::DestoryInstance)
+        .Method("AddUpdate", [](Scheduler& s, IUpdate* callback, bool once) { s.AddUpdate(callback, once); })
+        .Method("AddUpdate", [](Scheduler& s, IUpdate* callback, std::any param, bool once) {
+            s.AddUpdate(callback, std::move(param), once);
+        })
+        .Method("RemoveUpdate", &Scheduler::RemoveUpdate)
+        .Method("StartCoroutine", &Scheduler::StartCoroutine)
+        .Method("Update", &Scheduler::Update);
+    engine::lua::Class<Scheduler::SchedulerEngine>("VIror.Scheduler.SchedulerEngine").Base<engine::Behaviour>();
 }
 
 }  // namespace VIror

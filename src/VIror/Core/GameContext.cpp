@@ -80,7 +80,7 @@ ENGINE_REGISTER(GameContext) {
                         [](int v) { C::TileResFloatConfig_MoveWeigh = v; })
         .StaticProperty("SpineDefaultShader", &C::GetSpineDefaultShader, &C::SetSpineDefaultShader)
         .StaticProperty("SpineDefaultLitShader", &C::GetSpineDefaultLitShader, &C::SetSpineDefaultLitShader)
-        .StaticProperty("LineMaterial", &C::GetLineMaterial);
+        .StaticProperty("lineMaterial", &C::GetLineMaterial);
 }
 
 }  // namespace VIror

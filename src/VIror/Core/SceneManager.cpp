@@ -68,15 +68,18 @@ void SceneManager::LoadScene(const std::string& assetPath, SceneLoadCallback cal
     FirstInit();
     if (!AddCallback(assetPath, std::move(callback))) return;
     const int request = s_path2Callback.at(assetPath).request;
-    AssetManager::Instance()->LoadScene(assetPath, engine::LoadSceneMode::Additive);
-    // A synchronous load reports its scene inside the call: still pending means it failed.
-    FailPending(assetPath, request, "LoadScene error:");
+    // Only a load no provider serves is a failure: a served scene keeps its callback until it is
+    // reported loaded, whenever that is.
+    if (!AssetManager::Instance()->LoadScene(assetPath, engine::LoadSceneMode::Additive))
+        FailPending(assetPath, request, "LoadScene error:");
 }
 
 bool SceneManager::UnloadScene(engine::Scene* scene) { return AssetManager::Instance()->UnloadScene(scene) != nullptr; }
 
 ENGINE_REGISTER(SceneManager) {
     engine::lua::Class<SceneManager>("VIror.SceneManager")
+        .Static("FirstInit", &SceneManager::FirstInit)
+        .Static("AddCallback", &SceneManager::AddCallback)
         .Static("LoadScene", &SceneManager::LoadScene)
         .Static("LoadSceneAsyn", &SceneManager::LoadSceneAsyn)
         .Static("UnloadScene", &SceneManager::UnloadScene);

@@ -220,6 +220,8 @@ ENGINE_REGISTER(LuaEngine) {
     engine::lua::Class<E>("VIror.LuaEngine")
         .StaticProperty("Instance", [] { return E::Instance(); })
         .Static("DestoryInstance", [] { Singleton<E>::DestoryInstance(); })
+        // (name) -> the module's bytes (nil when absent) and the path it was read from.
+        .Static("CustomLoader", [](engine::lua::InOut<std::string>& filepath) { return E::CustomLoader(filepath.value); })
         .Method("StartGame", &E::StartGame)
         .Method("ExitGame", &E::ExitGame)
         // A nil (or left-out) env is no env.

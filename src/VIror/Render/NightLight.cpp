@@ -44,7 +44,8 @@ ENGINE_REGISTER(NightLight) {
         .Field("_targetIntensity", &N::_targetIntensity)
         .Field("_curIntensity", &N::_curIntensity)
         .Field("_diffIntensity", &N::_diffIntensity)
-        .Field("_speed", &N::_speed);
+        .Field("_speed", &N::_speed)
+        .DocumentOnly({"_intensityRange", "_speedRange", "_targetIntensity", "_curIntensity", "_diffIntensity", "_speed"});
 }
 
 }  // namespace VIror

@@ -53,6 +53,7 @@ ENGINE_REGISTER(SpriteFadeMgr) {
     using M = SpriteFadeMgr;
     engine::lua::Class<M>("VIror.SpriteFadeMgr")
         .StaticProperty("Instance", [] { return M::Instance(); })
+        .Static("DestoryInstance", [] { M::DestoryInstance(); })
         .Method("FadeIn", &M::FadeIn)
         .Method("FadeOut", &M::FadeOut)
         .Method("RemoveObject", &M::RemoveObject)

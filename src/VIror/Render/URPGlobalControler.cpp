@@ -81,7 +81,7 @@ ENGINE_REGISTER(URPGlobalControler) {
         .Method("AddBulbLight", &U::AddBulbLight)
         .Method("RemoveBulbLight", &U::RemoveBulbLight)
         .Method("ClearBulbLightList", &U::ClearBulbLightList)
-        .Method("AddNameVolumeProfile", &U::AddNameVolumeProfile);
+        .DocumentOnly({"_globalLight", "_postProcessVolume", "_globalGradient"});
     engine::lua::Class<U::NameVolumeProfile>("VIror.URPGlobalControler.NameVolumeProfile")
         .Constructor<>()
         .Field("name", &U::NameVolumeProfile::name)

@@ -421,12 +421,8 @@ ENGINE_REGISTER(URPSpriteRenderer) {
         .Property("bounds", &R::GetBounds)
         .Method("InitializeRender", &R::InitializeRender)
         .Method("UpdateAll", &R::UpdateAll)
-        .Method("OnUpdate", [](R& r, std::any param) { r.OnUpdate(param); });
-    engine::lua::Class<R::RefMesh>("VIror.URPSpriteRenderer.RefMesh")
-        .Property("sprite", [](const R::RefMesh& m) { return m.sprite.Get(); })
-        .Property("mesh", [](const R::RefMesh& m) { return m.mesh; })
-        .Field("count", &R::RefMesh::count)
-        .Field("bounds", &R::RefMesh::bounds);
+        .Method("OnUpdate", [](R& r, std::any param) { r.OnUpdate(param); })
+        .DocumentOnly({"_sprite", "_flipX", "_flipY", "_color", "_material", "_sorttingLayer", "_sorttingOrder"});
 }
 
 }  // namespace VIror

@@ -106,12 +106,6 @@ ENGINE_REGISTER(CameraShakeAction) {
         .Field("bothDir", &M::bothDir)
         .Field("fCycleCount", &M::fCycleCount)
         .Field("autoDisable", &M::autoDisable)
-        .Property("currentTime", [](const M& m) { return m.currentTime; })
-        .Property("curCycle", [](const M& m) { return m.curCycle; })
-        .Property("curPositonShake", [](const M& m) { return m.curPositonShake; })
-        .Property("curAngleShake", [](const M& m) { return m.curAngleShake; })
-        .Property("startPosition", [](const M& m) { return m.startPosition; })
-        .Property("startAngles", [](const M& m) { return m.startAngles; })
         .Method("StartShake", &M::StartShake)
         .Method("Restart", &M::Restart);
 }

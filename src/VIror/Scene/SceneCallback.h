@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <vector>
+
+#include "engine/lua/LuaRef.h"
 
 namespace VIror {
 
@@ -89,5 +93,16 @@ private:
         std::erase_if(m_listeners, [&](const Listener& l) { return l.key == key; });
     }
 };
+
+// A script assigns a callback as a field (`camera.OnTouchBegin = f`): the function becomes its only
+// listener; nil leaves it without any. Needs engine/lua/Register.h where it is used.
+template <class R>
+void AssignScriptListener(SceneCallback<R>& callback, const std::optional<engine::lua::LuaFunction>& f) {
+    callback.Clear();
+    if (!f) return;
+    const engine::lua::LuaFunction fn = *f;
+    if constexpr (std::is_void_v<R>) callback.Add([fn] { fn.Call(); }, &callback, fn.Key());
+    else callback.Add([fn] { return fn.Call<R>(); }, &callback, fn.Key());
+}
 
 }  // namespace VIror

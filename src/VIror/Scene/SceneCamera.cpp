@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <type_traits>
 
 #include "VIror/Scene/CameraShakeAction.h"
 #include "VIror/Scene/SceneContext.h"
@@ -276,9 +278,29 @@ void SceneCamera::UpdateTouchPinch() {
 // Documents set the serialized fields (_camera, _boundsCollider, _cameraOrthSize,
 // _defaultCameraOrthSize); the touch callbacks are bound by the owning scene, whose handler turns
 // them into events on SceneContext.EventManager, which is where scripts listen.
+namespace {
+// Reading one answers whether it has a listener (the callbacks live in the camera, which scripts
+// may outlive, so they are not handed out).
+template <auto Member>
+auto TouchCallback() {
+    return [](const SceneCamera& c) { return (c.*Member).HasListeners(); };
+}
+}  // namespace
+
 ENGINE_REGISTER(SceneCamera) {
     using M = SceneCamera;
+    using Fn = std::optional<engine::lua::LuaFunction>;
     engine::lua::Class<M>("VIror.SceneCamera").Base<engine::Behaviour>()
+        .Property("OnTouchBegin", TouchCallback<&M::OnTouchBegin>(), [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchBegin, f); })
+        .Property("OnTouchFirstMove", TouchCallback<&M::OnTouchFirstMove>(),
+                  [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchFirstMove, f); })
+        .Property("OnTouchMove", TouchCallback<&M::OnTouchMove>(), [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchMove, f); })
+        .Property("OnTouchEnd", TouchCallback<&M::OnTouchEnd>(), [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchEnd, f); })
+        .Property("OnTouchCancel", TouchCallback<&M::OnTouchCancel>(), [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchCancel, f); })
+        .Property("OnTouchLongTouch", TouchCallback<&M::OnTouchLongTouch>(),
+                  [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchLongTouch, f); })
+        .Property("OnTouchMovePinch", TouchCallback<&M::OnTouchMovePinch>(),
+                  [](M& c, const Fn& f) { AssignScriptListener(c.OnTouchMovePinch, f); })
         .Property("_camera", &M::GetCamera, &M::SetCamera)
         .Property("_boundsCollider", &M::GetBoundsCollider, &M::SetBoundsCollider)
         .Property("_cameraOrthSize", &M::GetCameraOrthSizeRange,
@@ -300,7 +322,8 @@ ENGINE_REGISTER(SceneCamera) {
         .Method("Translate", &M::Translate)
         .Method("SetMaxMinOrthSize", &M::SetMaxMinOrthSize)
         .Method("IntersectCircle", &M::IntersectCircle)
-        .Method("CameraShake", &M::CameraShake);
+        .Method("CameraShake", &M::CameraShake)
+        .DocumentOnly({"_camera", "_boundsCollider", "_cameraOrthSize", "_defaultCameraOrthSize", "_sceneBound"});
 }
 
 }  // namespace VIror

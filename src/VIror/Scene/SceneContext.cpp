@@ -4,6 +4,8 @@
 #include "VIror/Scene/TilemapScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/lua/Register.h"
+
+#include <optional>
 #include "engine/lua/LuaRef.h"
 #include "engine/render/Camera.h"
 
@@ -53,8 +55,11 @@ ENGINE_REGISTER(SceneContext) {
         .StaticProperty("CameraMoveDir", [] { return M::CameraMoveDir; }, [](engine::Vector3 v) { M::CameraMoveDir = v; })
         .StaticProperty("CameraAutoMove", [] { return M::CameraAutoMove; }, [](bool v) { M::CameraAutoMove = v; })
         .StaticProperty("CameraForceMove", [] { return M::CameraForceMove; }, [](bool v) { M::CameraForceMove = v; })
-        .StaticProperty("OnSceneActive", [] { return &M::OnSceneActive; })
-        .StaticProperty("OnSceneDeactive", [] { return &M::OnSceneDeactive; })
+        // Read: the callback (Add, Remove, Count); written with a function: its only listener.
+        .StaticProperty("OnSceneActive", [] { return &M::OnSceneActive; },
+                        [](const std::optional<engine::lua::LuaFunction>& f) { AssignScriptListener(M::OnSceneActive, f); })
+        .StaticProperty("OnSceneDeactive", [] { return &M::OnSceneDeactive; },
+                        [](const std::optional<engine::lua::LuaFunction>& f) { AssignScriptListener(M::OnSceneDeactive, f); })
         .Static("CheckMainCamera", &M::CheckMainCamera);
 }
 

@@ -64,8 +64,7 @@ ENGINE_REGISTER(SceneEventHandler) {
         .Method("OnTouchCancel", &M::OnTouchCancel)
         .Method("OnTouchLongTouch", &M::OnTouchLongTouch)
         .Method("OnTouchMovePinch", &M::OnTouchMovePinch)
-        .Method("UpdateInputEvent", &M::UpdateInputEvent)
-        .Property("SceneInputEvent", &M::GetSceneInputEvent);
+        .Method("UpdateInputEvent", &M::UpdateInputEvent);
 }
 
 }  // namespace VIror

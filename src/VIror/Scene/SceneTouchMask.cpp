@@ -12,8 +12,7 @@ ENGINE_REGISTER(SceneTouchMask) {
         .Constant("Building", M::Building)
         .Constant("SceneRegion", M::SceneRegion)
         .Constant("Spine", M::Spine)
-        .Constant("ALL", M::ALL)
-        .Static("TouchMaskMatch", &M::TouchMaskMatch);
+        .Constant("ALL", M::ALL);
 }
 
 }  // namespace VIror

@@ -438,7 +438,8 @@ ENGINE_REGISTER(TilemapScene) {
         .Method("WorldToScreen", &M::WorldToScreen)
         .Method("ScreenToWorld", &M::ScreenToWorld)
         .Method("ScreenToCell", &M::ScreenToCell)
-        .Method("ScreenToLocal", &M::ScreenToLocal);
+        .Method("ScreenToLocal", &M::ScreenToLocal)
+        .DocumentOnly({"_grid", "_sceneData", "_sceneCamera", "mbShowMoveBlock"});
 }
 
 }  // namespace VIror

@@ -43,6 +43,7 @@ ENGINE_REGISTER(SdkManager) {
     using M = SdkManager;
     engine::lua::Class<M>("VIror.SdkManager")
         .StaticProperty("Instance", [] { return M::Instance(); })
+        .Static("DestoryInstance", [] { M::DestoryInstance(); })
         .StaticProperty("SdkMsgEvent", [] { return M::SdkMsgEvent; }, [](const std::string& name) { M::SdkMsgEvent = name; })
         .Property("EventManager", &M::GetEventManager)
         .Method("CallLogin", &M::CallLogin)

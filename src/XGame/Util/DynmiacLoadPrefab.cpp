@@ -54,7 +54,8 @@ ENGINE_REGISTER(DynmiacLoadPrefab) {
     engine::lua::Class<D>("VIror.DynmiacLoadPrefab").Base<engine::Behaviour>()
         .Property("_prefab", [](const D* d) { return d->_prefab.Get(); }, [](D* d, engine::Template* t) { d->_prefab = t; })
         .Property("_parent", [](const D* d) { return d->_parent.Get(); }, [](D* d, engine::Transform* t) { d->_parent = t; })
-        .Field("_prefabPath", &D::_prefabPath);
+        .Field("_prefabPath", &D::_prefabPath)
+        .Method("OnAssetsLoad", &D::OnAssetsLoad);
 }
 
 }  // namespace VIror

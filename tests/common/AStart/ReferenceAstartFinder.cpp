@@ -70,8 +70,7 @@ uint32_t ReferenceAstartFinder::Find(engine::Vector3Int from, engine::Vector3Int
     m_iUsed = 1;
     m_openNodeList = nullptr;
 
-    Offer(from.x, from.y, 0, nullptr);
-    if (!m_openNodeList) return 0;
+    Offer(from.x, from.y, 0, nullptr);  // a blocked start leaves the open list empty
     return FindNext(iMaxStep);
 }
 

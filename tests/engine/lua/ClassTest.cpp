@@ -81,9 +81,18 @@ TEST_F(Class, InheritanceGivesBaseMembersAndChecksSelf) {
     EXPECT_THAT(ErrorOf("local c = samples.Counter() samples.SpecialCounter().Special(c)"),
                 HasSubstr("SpecialCounter expected, got Counter"));
     EXPECT_THAT(ErrorOf("local c = samples.Counter() c.Add()"), HasSubstr("bad argument #1 to 'Add' (Counter expected, got no value)"));
-    EXPECT_THAT(ErrorOf("local c = samples.Counter() c.nope = 1"), HasSubstr("no member 'nope' on Counter"));
+    EXPECT_THAT(ErrorOf("local c = samples.Counter() c.nope = 1"), HasSubstr("no member 'nope' on samples.Counter"));
+    // A misspelt name is an error naming the class, on instances and class tables alike.
+    EXPECT_THAT(ErrorOf("local c = samples.Counter() local v = c.valeu"), HasSubstr("no member 'valeu' on samples.Counter"));
+    EXPECT_THAT(ErrorOf("local s = samples.SpecialCounter() s:Specail()"),
+                HasSubstr("no member 'Specail' on samples.SpecialCounter"));
+    EXPECT_THAT(ErrorOf("local m = samples.Counter.Mx"), HasSubstr("no member 'Mx' on samples.Counter"));
+    // Static functions name themselves in argument errors, also when Lua knows no name for them.
+    EXPECT_THAT(ErrorOf("samples.Counter.Clamp(1, 'low')"), HasSubstr("bad argument #2 to 'Counter.Clamp'"));
+    EXPECT_THAT(ErrorOf("local ok, e = pcall(samples.Counter.Clamp, 1, {}) error(e)"),
+                HasSubstr("bad argument #2 to 'Counter.Clamp'"));
     EXPECT_THAT(ErrorOf("local g = engine.GameObject('g') g.transform = nil"),
-                HasSubstr("member 'transform' of GameObject is read-only"));
+                HasSubstr("member 'transform' of engine.GameObject is read-only"));
 }
 
 TEST_F(Class, SameObjectIsSameUserdata) {
@@ -159,6 +168,16 @@ TEST_F(Class, StaticsOfBasesAndComponentsByClass) {
         engine.GameObject.Destroy(go)              -- Object.Destroy through the derived class
     )lua");
     EXPECT_THAT(ErrorOf("go:GetComponent(5)"), HasSubstr("bad argument #1 to 'GetComponent' (class or class name"));
+    // Scripts add components by class or class name; what is no component is refused.
+    Run(R"lua(
+        local made = engine.GameObject("made")
+        local probe = made:AddComponent(samples.Probe)
+        assert(rawequal(made:GetComponent(samples.Probe), probe) and probe.hits == 0)
+        assert(made:AddComponent("Probe") ~= probe)
+    )lua");
+    EXPECT_THAT(ErrorOf("engine.GameObject('x'):AddComponent(engine.GameObject)"),
+                HasSubstr("engine.GameObject is not a component scripts can add"));
+    EXPECT_THAT(ErrorOf("engine.GameObject('x'):AddComponent('NoSuchThing')"), HasSubstr("class or class name expected"));
     Frames(1);
     Run("assert(engine.IsNull(go))");
 }

@@ -129,6 +129,22 @@ TEST_F(Converter, MembersAreSetAndReadByNameFromJson) {
     EXPECT_THROW(engine::lua::SetMember(cls, probe, "hits", nlohmann::json(1.5)), engine::Error);
 }
 
+// A document-only member is the documents' alone: they set and read it, scripts cannot reach it.
+TEST_F(Converter, DocumentOnlyMembersAreHiddenFromScripts) {
+    auto* probe = engine::GameObject::Create("p")->AddComponent<samples::Probe>();
+    const auto* cls = engine::lua::ClassOf<samples::Probe>();
+    engine::lua::SetMember(cls, probe, "_secret", nlohmann::json(7));
+    EXPECT_EQ(probe->_secret, 7);
+    EXPECT_EQ(engine::lua::GetMember(cls, probe, "_secret"), nlohmann::json(7));
+    env.SetGlobal("probe", probe);
+    Run(R"lua(
+        assert(not pcall(function() return probe._secret end))
+        local ok, err = pcall(function() probe._secret = 1 end)
+        assert(not ok and err:find("no member '_secret'", 1, true), err)
+    )lua");
+    EXPECT_EQ(probe->_secret, 7);
+}
+
 // Documents are outside input: a value of the wrong kind is refused with the expected kind, the
 // actual kind and at most a short prefix of it, whatever its size or depth, and nothing changes.
 TEST_F(Converter, DocumentValuesOfTheWrongKindAreDescribedBriefly) {

@@ -59,7 +59,9 @@ ENGINE_REGISTER(Probe) {
         .Field("label", &Probe::label)
         .Field("offset", &Probe::offset)
         .Field("mode", &Probe::mode)
-        .Method("Hit", &Probe::Hit);
+        .Field("_secret", &Probe::_secret)
+        .Method("Hit", &Probe::Hit)
+        .DocumentOnly({"_secret"});
 }
 
 }  // namespace samples

@@ -89,6 +89,7 @@ public:
     std::string label = "probe";
     engine::Vector3 offset;
     Mode mode = Mode::Off;
+    int _secret = 0;  // a private serialized field: documents set it, scripts never see it
     void Hit() { ++hits; }
 };
 

@@ -102,7 +102,22 @@ local function opened()
         log.info(string.format("sample: object %s config %d cells %s size %s walkable %s",
             obj.gameObject.name, obj.ConfigId, cellText(b.position), cellText(b.size), tostring(obj.IsWalkable)))
     end
+    M.walkRoad(scene)
     listen(scene)
+end
+
+-- A walk along the road: the path is a Lua sequence of cell centres, handed straight to the walker.
+-- A misspelt member is an error naming the class, not a silent nil.
+function M.walkRoad(scene)
+    local walker = VIror.APathSegmentList()
+    walker:SetPath({scene:GetCellCenterLocal(engine.Vector3Int(0, 7, 0)),
+                    scene:GetCellCenterLocal(engine.Vector3Int(8, 7, 0)),
+                    scene:GetCellCenterLocal(engine.Vector3Int(15, 7, 0))})
+    walker:MoveToSegment(1, 0)
+    local ok, err = pcall(function() return scene.SceneCamera.Centre end)
+    log.info(string.format("sample: walker on segment %d of %d points, valid %s; %s",
+        walker.segmentIndex, walker.PathList.Count, tostring(walker.valid),
+        ok and "misspelt member read nil" or err:match("no member .*")))
 end
 
 function M.open()

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <vector>
+
 #include "engine/lua/Register.h"
 
 namespace VIror {
@@ -121,11 +124,26 @@ void LogHandler::SetClock(Clock clock) {
 }
 
 
+namespace {
+// Handlers made by scripts: they keep collecting for the rest of the run, whether or not the script
+// keeps its reference (a handler never unsubscribes on its own). Reachable until the process ends.
+std::vector<std::shared_ptr<LogHandler>>& ScriptHandlers() {
+    static auto* handlers = new std::vector<std::shared_ptr<LogHandler>>();
+    return *handlers;
+}
+}  // namespace
+
 ENGINE_REGISTER(LogHandler) {
     engine::lua::Class<LogHandler>("VIror.LogHandler")
-        .Constructor<>()
+        .Constructor([] {
+            auto handler = std::make_shared<LogHandler>();
+            ScriptHandlers().push_back(handler);
+            return handler;
+        })
         .Method("AddMessage", &LogHandler::AddMessage)
-        .Property("OutputPath", &LogHandler::GetOutputPath, &LogHandler::SetOutputPath);
+        .Method("HandleLog", &LogHandler::HandleLog)
+        .Method("OnWriteFile", &LogHandler::OnWriteFile)
+        .Property("output_path", &LogHandler::GetOutputPath, &LogHandler::SetOutputPath);
 }
 
 }  // namespace VIror

@@ -149,14 +149,14 @@ ENGINE_REGISTER(APathSegmentList) {
     using P = APathSegmentList;
     engine::lua::Class<P>("VIror.APathSegmentList")
         .Constructor<>()
-        .Property("Path", &P::GetPathList, &P::SetPath)
-        .Property("Position", &P::GetPosition)
-        .Property("EndPoint", &P::GetEndPoint)
-        .Property("Tangent", &P::GetTangent)
-        .Property("RemainingDistance", &P::GetRemainingDistance, &P::SetRemainingDistance)
-        .Property("Distance", &P::GetDistance, &P::SetDistance)
-        .Property("SegmentIndex", &P::GetSegmentIndex)
-        .Property("IsValid", &P::IsValid)
+        .Property("PathList", &P::GetPathList)
+        .Property("position", &P::GetPosition)
+        .Property("endPoint", &P::GetEndPoint)
+        .Property("tangent", &P::GetTangent)
+        .Property("remainingDistance", &P::GetRemainingDistance, &P::SetRemainingDistance)
+        .Property("distance", &P::GetDistance, &P::SetDistance)
+        .Property("segmentIndex", &P::GetSegmentIndex)
+        .Property("valid", &P::IsValid)
         .Method("SetPath", &P::SetPath)
         .Method("GetRemainingPath", [](const P& p, const engine::lua::SharedList<engine::Vector3>& buffer) {
             if (!buffer) throw engine::Error("APathSegmentList.GetRemainingPath: the buffer is nil");

@@ -255,7 +255,8 @@ uint32_t AstartFinder::Find(engine::Vector3Int from, engine::Vector3Int to, int 
 
     SearchContext context = MakeContext();
     Offer(context, from.x, from.y, 0, 0);
-    if (s.iUsed == 1) return 0;  // blocked start
+    // A blocked start leaves the open list empty: the expansion answers 0, after the budget check.
+    if (s.iUsed == 1) return iMaxStep < 0 ? StepBudgetSpent : 0;
     return Expand(iMaxStep);
 }
 
@@ -377,11 +378,7 @@ ENGINE_REGISTER(AstartFinder) {
     engine::lua::Class<F>("VIror.AstartFinder")
         .Constructor([] { return std::make_shared<F>(); })
         .Constant("MAX_NODE", F::MAX_NODE)
-        .Constant("StepBudgetSpent", F::StepBudgetSpent)
-        .Property("AstartParam", &F::GetAstartParam, &F::SetAstartParam)
-        .Property("Width", &F::GetWidth)
-        .Property("Height", &F::GetHeight)
-        .Property("Layer", &F::GetLayer)
+        .Method("SetAstartParam", &F::SetAstartParam)
         .Method("LoadData", &F::LoadData)
         .Method("Find", &F::Find)
         .Method("FindNext", &F::FindNext)

@@ -6,6 +6,7 @@
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Core/AssetManager/AssetPath.h"
 #include "VIror/Core/AssetManager/Provider/AssetProviderBase.h"
+#include "engine/assets/AsyncOperation.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -422,6 +423,9 @@ ENGINE_REGISTER(AssetManager) {
         .StaticProperty("Instance", [] { return M::Instance(); })
         .Static("DestoryInstance", [] { M::DestoryInstance(); })
         .Constant("UnloadDelayTime", M::UnloadDelayTime)
+        .Constant("AssetsPrefix", std::string(M::AssetsPrefix))
+        .StaticProperty("CheckUnloadUnuseCount", [] { return M::CheckUnloadUnuseCount; },
+                        [](int count) { M::CheckUnloadUnuseCount = count; })
         .Method("LoadAsset", &M::LoadAsset, engine::lua::Defaults(AssetType::Any))
         .Method("LoadAssetAsync", &M::LoadAssetAsync, engine::lua::Defaults(std::any(), AssetType::Any))
         .Method("CancelLoadAsync", &M::CancelLoadAsync)
@@ -432,6 +436,13 @@ ENGINE_REGISTER(AssetManager) {
         .Method("GetAssetObject", [](const M& m, const std::string& key) { return m.GetAssetObject(key); })
         .Method("GetAssetObject", [](const M& m, engine::Object* asset) { return m.GetAssetObject(asset); })
         .Method("CheckAssetObjectFolder", &M::CheckAssetObjectFolder)
+        .Method("LoadScene", &M::LoadScene, engine::lua::Defaults(engine::LoadSceneMode::Single))
+        .Method("LoadSceneAsync", &M::LoadSceneAsync)
+        .Method("UnloadScene", &M::UnloadScene)
+        .Method("AddAssetProvider", &M::AddAssetProvider, engine::lua::Defaults(true))
+        .Method("RemoveAssetProvider", &M::RemoveAssetProvider)
+        // A copy: search paths are added with AddSearchPath, which also clears the search cache.
+        .Method("GetSearchPathList", [](M& m) { return m.GetSearchPathList(); })
         .Method("IsAllProviderReady", &M::IsAllProviderReady)
         .Method("AddSearchPath", &M::AddSearchPath)
         .Method("ClearSearchCache", &M::ClearSearchCache)
@@ -439,7 +450,9 @@ ENGINE_REGISTER(AssetManager) {
         .Method("ForceUnloadUnusedAssets", &M::ForceUnloadUnusedAssets)
         .Method("Initialize", &M::Initialize)
         .Method("Clear", &M::Clear);
-    engine::lua::Class<M::AssetManagerEngine>("VIror.AssetManager.AssetManagerEngine").Base<engine::Behaviour>();
+    engine::lua::Class<M::AssetManagerEngine>("VIror.AssetManager.AssetManagerEngine")
+        .Base<engine::Behaviour>()
+        .Field("assetManager", &M::AssetManagerEngine::assetManager);
 }
 
 }  // namespace VIror

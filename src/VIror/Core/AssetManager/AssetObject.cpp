@@ -2,6 +2,7 @@
 
 #include "VIror/Base/Pool/ObjectPool.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
+#include "VIror/Core/AssetManager/Provider/AssetProviderBase.h"
 #include "engine/lua/Register.h"
 
 namespace VIror {
@@ -70,15 +71,48 @@ bool AssetObject::Release(uint32_t generation) {
 }
 
 
+namespace {
+// (self, class table) -> the asset when it is of that class (or derives from it), else nil.
+int AssetAsImpl(lua_State* L) {
+    const auto* handle = static_cast<const AssetObject*>(
+        engine::lua::CheckObject(L, 1, engine::lua::ClassOf<AssetObject>(), false));
+    const engine::lua::ClassInfo* want = engine::lua::ClassOfTable(L, 2);
+    if (!want) throw engine::lua::ArgError(2, engine::lua::ExpectedMessage(L, 2, "class table"));
+    engine::Object* asset = handle->GetAsset();
+    const engine::lua::ClassInfo* have = asset ? engine::lua::Registry::Get().Find(typeid(*asset)) : nullptr;
+    if (!have || !have->IsA(want)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    engine::lua::Converter<engine::Object*>::Push(L, asset);
+    return 1;
+}
+}  // namespace
+
 ENGINE_REGISTER(AssetObject) {
-    // Handles belong to the cache: scripts borrow them, and keep them past the callback only with Retain.
+    using engine::lua::GenerationAt;
+    // Handles belong to the cache: scripts borrow them, and keep them past the callback only with
+    // Retain. The pool reuses handles, so each userdata remembers the generation it was handed out
+    // with: Retain and Release on a handle that went back to the pool since do nothing.
     engine::lua::Class<AssetObject>("VIror.AssetObject")
+        .Generation<&AssetObject::GetGeneration>()
         .Property("refCount", &AssetObject::GetRefCount)
-        .Property("key", &AssetObject::GetKey)
-        .Property("fullPath", &AssetObject::GetFullPath)
-        .Property("asset", &AssetObject::GetAsset)
-        .Method("Retain", [](AssetObject& o) { o.Retain(); })
-        .Method("Release", [](AssetObject& o) { return o.Release(); });
+        .Property("key", &AssetObject::GetKey, &AssetObject::SetKey)
+        .Property("fullPath", &AssetObject::GetFullPath, &AssetObject::SetFullPath)
+        .Property("provider", &AssetObject::GetProvider, &AssetObject::SetProvider)
+        .Property("asset", &AssetObject::GetAsset, &AssetObject::SetAsset)
+        .Method("Retain", [](AssetObject& o, lua_State* L) { o.Retain(GenerationAt(L, 1)); })
+        .Method("Release", [](AssetObject& o, lua_State* L) { return o.Release(GenerationAt(L, 1)); })
+        .Method("Clear", [](AssetObject& o, lua_State* L) {
+            if (o.GetGeneration() == GenerationAt(L, 1)) o.Clear();
+        })
+        .Raw("assetAs", &AssetAsImpl)
+        // A handle a script makes is its own: Create gives one, Release(handle) resets it (the
+        // pool cannot take back what Lua still holds).
+        .Static("Create", [](AssetManager* manager) { return std::shared_ptr<AssetObject>(AssetObject::Create(manager).release()); })
+        .Static("Release", [](AssetObject* handle, lua_State* L) {
+            if (handle && handle->GetGeneration() == GenerationAt(L, 1)) handle->Clear();
+        });
 }
 
 }  // namespace VIror

@@ -1,7 +1,9 @@
 #include "VIror/Core/AssetManager/AssetUtil.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "VIror/Base/FileUtil.h"
 #include "VIror/Base/Log/XDebug.h"
@@ -13,6 +15,8 @@
 #include "VIror/Core/Network/HttpClient.h"
 #include "VIror/Core/Network/NetworkManager.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/net/DownloadHandler.h"
+#include "engine/net/WebRequest.h"
 #include "engine/lua/Register.h"
 
 namespace VIror {
@@ -119,12 +123,21 @@ bool AssetUtil::CopyStreamingAsset(const std::string& relatePath, const std::str
         XDebug::LogError("CopyStreamingAsset refused path:{0}", relatePath);
         return false;
     }
-    // The package folder is a plain folder here, so the copy reads it directly.
-    std::optional<Bytes> bytes = FileUtil::GetFileBytes(AssetPath::StreamingAssetsPath() + relatePath);
-    if (!bytes) return false;
+    // The package file is read through a web request, so a package that is a URL (an archive the
+    // platform serves) works as well as a plain folder. The main thread waits for it.
+    auto request = engine::WebRequest::Get(AssetPath::StreamingAssetsPath() + relatePath);
+    request->SendWebRequest();
+    while (!request->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (request->IsNetworkError() || request->IsHttpError()) {
+        request->Dispose();
+        return false;
+    }
+    const std::string& body = request->GetDownloadHandler().GetData();
+    const Bytes bytes(body.begin(), body.end());
+    request->Dispose();
     const std::string dest = FileUtil::CombinePath(destFullPath, relatePath);
     const std::string temp = dest + ".copying";
-    if (!FileUtil::CreateFile(temp, *bytes)) {
+    if (!FileUtil::CreateFile(temp, bytes)) {
         FileUtil::DeleteFile(temp);
         return false;
     }
@@ -149,8 +162,7 @@ ENGINE_REGISTER(AssetUtil) {
         .Static("LoadAssetBytes", &U::LoadAssetBytes)
         .Static("LoadAssetString", &U::LoadAssetString)
         .Static("LoadAssetStream", &U::LoadAssetStream)
-        .Static("CheckRawAssets", &U::CheckRawAssets)
-        .Static("CopyStreamingAsset", &U::CopyStreamingAsset);
+        .Static("LoadFileStringAsync", &U::LoadFileStringAsync);
 }
 
 }  // namespace VIror

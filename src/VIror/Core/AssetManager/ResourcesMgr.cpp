@@ -53,6 +53,7 @@ ENGINE_REGISTER(ResourcesMgr) {
     using R = ResourcesMgr;
     engine::lua::Class<R>("VIror.ResourcesMgr")
         .StaticProperty("Instance", [] { return R::Instance(); })
+        .Static("DestoryInstance", [] { R::DestoryInstance(); })
         .Method("IsResourceExist", &R::IsResourceExist)
         .Method("IsRawResExist", &R::IsRawResExist)
         .Method("LoadSync", &R::LoadSync)

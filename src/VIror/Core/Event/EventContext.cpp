@@ -3,6 +3,8 @@
 #include "VIror/Core/Event/EventManager.h"
 #include "engine/lua/Register.h"
 
+#include <optional>
+
 namespace VIror {
 
 std::vector<std::unique_ptr<EventContext>>& EventContext::Pool() {
@@ -30,10 +32,23 @@ int EventContext::PoolCount() { return static_cast<int>(Pool().size()); }
 
 
 ENGINE_REGISTER(EventContext) {
+    // A context back in the pool has no name: type reads nil then, like sender and data.
     engine::lua::Class<EventContext>("VIror.EventContext")
         .Field("sender", &EventContext::sender)
-        .Field("type", &EventContext::type)
-        .Field("data", &EventContext::data);
+        .Property("type", [](const EventContext& c) -> std::optional<std::string> {
+            if (c.type.empty()) return std::nullopt;
+            return c.type;
+        }, [](EventContext& c, const std::string& type) { c.type = type; })
+        .Field("data", &EventContext::data)
+        // A script's context is its own, shared with Lua, so it never joins the pool (whose contexts
+        // scripts meet as borrowed ones during dispatches): Get makes one, Return clears it.
+        .Static("Get", [] { return std::make_shared<EventContext>(); })
+        .Static("Return", [](EventContext* context) {
+            if (!context) return;
+            context->sender = nullptr;
+            context->type.clear();
+            context->data.reset();
+        });
 }
 
 }  // namespace VIror

@@ -89,7 +89,13 @@ ENGINE_REGISTER(EventManager) {
                 static_cast<void (M::*)(const char*, const EventCallback1&)>(&M::RemoveEventListener))
         .Method("ClearEvent", &M::ClearEvent)
         .Method("DispatchEvent", [](M& m, const char* type) { return m.DispatchEvent(type); })
-        .Method("DispatchEvent", static_cast<bool (M::*)(const char*, std::any)>(&M::DispatchEvent));
+        .Method("DispatchEvent", static_cast<bool (M::*)(const char*, std::any)>(&M::DispatchEvent))
+        // Groups are the host's own: a script dispatches through the name's group (bridge nil).
+        .Method("InternalDispatchEvent", [](M& m, const char* type, const engine::lua::LuaValue& bridge, std::any data) {
+            if (!bridge.IsNil()) throw engine::lua::ArgError(3, "nil expected: event groups are not the scripts'");
+            if (!type) throw engine::lua::ArgError(2, "event type expected, got nil");
+            return m.InternalDispatchEvent(type, nullptr, std::move(data));
+        }, engine::lua::Defaults(std::any()));
 }
 
 }  // namespace VIror

@@ -206,10 +206,8 @@ struct Network::Session : std::enable_shared_from_this<Network::Session> {
                 failure = e.what();
             }
         }
-        // A write cut short by this side's own close is no failure worth reporting.
-        if (!failure.empty() && error.kind != engine::TcpErrorKind::Aborted) {
-            Debug::LogError("OnWrite--->>>" + failure);
-        }
+        // Every failed write is reported, one cut short by this side's own close too.
+        if (!failure.empty()) Debug::LogError("OnWrite--->>>" + failure);
     }
 };
 
@@ -386,7 +384,7 @@ ENGINE_REGISTER(Network) {
     engine::lua::Class<NetworkEventObject>("VIror.NetworkEventObject")
         .Field("errorCode", &NetworkEventObject::errorCode)
         .Field("msgLen", &NetworkEventObject::msgLen)
-        .Property("reader", [](const NetworkEventObject* e) { return e->reader; });
+        .Field("reader", &NetworkEventObject::reader);
     // Connections are made by NetworkManager.CreateNetwork; the events carry the one reused
     // NetworkEventObject of the connection as their data.
     engine::lua::Class<N>("VIror.Network").Base<EventManager>()
@@ -401,9 +399,11 @@ ENGINE_REGISTER(Network) {
         .Method("BeginPack", &N::BeginPack)
         .Method("EndPack", &N::EndPack)
         .Method("SendBytes", &N::SendBytes)
-        .Method("Clear", &N::Clear)
-        .Property("RecvTimeout", &N::GetRecvTimeout)
-        .Property("SendTimeout", &N::GetSendTimeout);
+        .Method("Clear", &N::Clear);
+    engine::lua::Enum<NetworkStateType>("VIror.NetworkStateType")
+        .Value("Connected", NetworkStateType::Connected)
+        .Value("DisConnected", NetworkStateType::DisConnected)
+        .Value("RectData", NetworkStateType::RectData);
 }
 
 }  // namespace VIror

@@ -62,7 +62,7 @@ ENGINE_REGISTER(NetworkManager) {
     using M = NetworkManager;
     engine::lua::Class<M>("VIror.NetworkManager").Base<engine::Behaviour>()
         .StaticProperty("Instance", [] { return M::Instance(); })
-        .Property("HttpClient", &M::GetHttpClient)
+        .Method("GetHttpClient", &M::GetHttpClient)
         .Method("CreateNetwork", &M::CreateNetwork)
         .Method("RemoveNetwork", &M::RemoveNetwork);
 }

@@ -162,9 +162,16 @@ ENGINE_REGISTER(SceneBlock) {
     using B = SceneBlock;
     engine::lua::Class<B>("VIror.SceneBlock")
         .Constructor<>()
+        .Constant("DataTerrainRiver", B::DataTerrainRiver)
+        .Constant("DataEmpty", B::DataEmpty)
+        .Constant("DataBlock", B::DataBlock)
+        .Constant("DataBlockBuilding", B::DataBlockBuilding)
+        .Constant("DataBlockWalkableBuilding", B::DataBlockWalkableBuilding)
+        .Constant("DataBlockUnlockRegion", B::DataBlockUnlockRegion)
+        .Constant("DataNoEdit", B::DataNoEdit)
         .Property("StartPosition", &B::GetStartPosition)
         .Property("Size", &B::GetSize)
-        .Property("BlockData", &B::GetBlockData)
+        .Method("GetBlockData", &B::GetBlockData)
         .Method("Unload", &B::Unload)
         .Method("LoadBlock", [](B& b, XBinaryReader* reader) {
             if (!reader) throw engine::Error("SceneBlock.LoadBlock: the reader is nil");
@@ -186,7 +193,7 @@ ENGINE_REGISTER(SceneBlock) {
         .Method("IsDataBounds", &B::IsDataBounds)
         .Method("IsDataBoundsFuncAny", &B::IsDataBoundsFuncAny)
         .Method("IsDataBoundsFuncAll", &B::IsDataBoundsFuncAll)
-        .Static("GetCopyData", &B::GetCopyData);
+        .Method("GetCopyData", [](const B&, const ByteArray& src) { return B::GetCopyData(src); });
 }
 
 }  // namespace VIror

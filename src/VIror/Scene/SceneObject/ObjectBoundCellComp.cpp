@@ -6,6 +6,7 @@
 #include "VIror/Scene/SceneTouchMask.h"
 #include "VIror/Scene/TilemapScene.h"
 #include "engine/lua/Register.h"
+#include "engine/tilemap/Grid.h"
 
 namespace VIror {
 
@@ -21,6 +22,11 @@ void ObjectBoundCellComp::SetCellSrcPos(engine::Vector3Int cell) {
     OnCellPosChange(cell);
 }
 
+void ObjectBoundCellComp::LoadCellSrcPos(engine::Vector3Int cell) {
+    _boundsList.reset();
+    _srcPos = cell;
+}
+
 void ObjectBoundCellComp::SetCellPosition(engine::Vector3Int cell) {
     TilemapScene* scene = GetCurrentScene();
     if (!scene) {
@@ -33,13 +39,15 @@ void ObjectBoundCellComp::SetCellPosition(engine::Vector3Int cell) {
     SetCellSrcPos(cell);
 }
 
-std::vector<engine::BoundsInt>& ObjectBoundCellComp::GetLocalBoundsList() {
-    if (_localBoundsList.empty()) _localBoundsList.push_back(engine::BoundsInt({0, 0, 0}, {1, 1, 1}));
+std::vector<engine::BoundsInt>& ObjectBoundCellComp::GetLocalBoundsList() { return *GetLocalBoundsListShared(); }
+
+const std::shared_ptr<std::vector<engine::BoundsInt>>& ObjectBoundCellComp::GetLocalBoundsListShared() {
+    if (_localBoundsList->empty()) _localBoundsList->push_back(engine::BoundsInt({0, 0, 0}, {1, 1, 1}));
     return _localBoundsList;
 }
 
 void ObjectBoundCellComp::SetLocalBoundsList(std::vector<engine::BoundsInt> list) {
-    _localBoundsList = std::move(list);
+    *_localBoundsList = std::move(list);  // the same list: a script's reference sees the new one
     _boundsList.reset();
 }
 
@@ -59,8 +67,8 @@ bool ObjectBoundCellComp::Contains(engine::Vector3Int position) {
 }
 
 void ObjectBoundCellComp::ChangeLocalBounds(int index, engine::BoundsInt bounds) {
-    if (index < 0 || index >= static_cast<int>(_localBoundsList.size())) return;
-    _localBoundsList[static_cast<size_t>(index)] = bounds;
+    if (index < 0 || index >= static_cast<int>(_localBoundsList->size())) return;
+    (*_localBoundsList)[static_cast<size_t>(index)] = bounds;
     _boundsList.reset();
 }
 
@@ -97,14 +105,14 @@ ENGINE_REGISTER(ObjectBoundCellComp) {
         .Property("_showGrid", &M::GetShowGrid, &M::SetShowGrid)
         .Property("_gizmoColor", &M::GetGizmoColor, &M::SetGizmoColor)
         .Property("_mask", &M::GetTouchMask, &M::SetTouchMask)
-        .Property("_srcPos", &M::GetCellSrcPos, &M::SetCellSrcPos)
+        .Property("_srcPos", &M::GetCellSrcPos, &M::LoadCellSrcPos)
         .Property("_localBoundsList", [](M& m) { return m.GetLocalBoundsList(); },
                   [](M& m, const std::vector<engine::BoundsInt>& list) { m.SetLocalBoundsList(list); })
         .Property("_gizmoSize", &M::GetGizmoSize, &M::SetGizmoSize)
         .Property("TouchMask", &M::GetTouchMask, &M::SetTouchMask)
         .Property("CellSrcPos", &M::GetCellSrcPos, &M::SetCellSrcPos)
         .Property("CellPosition", &M::GetCellPosition, &M::SetCellPosition)
-        .Property("LocalBoundsList", [](M& m) { return m.GetLocalBoundsList(); })
+        .Property("LocalBoundsList", [](M& m) { return m.GetLocalBoundsListShared(); })
         .Property("BoundsList", [](M& m) { return m.GetBoundsList(); })
         .Method("Contains", &M::Contains)
         .Method("ChangeLocalBounds", &M::ChangeLocalBounds)
@@ -112,7 +120,9 @@ ENGINE_REGISTER(ObjectBoundCellComp) {
         .Method("GetTouchTargetCell", &M::GetTouchTargetCell)
         .Method("GetTouchTargetCellSortIndex", &M::GetTouchTargetCellSortIndex)
         .Method("OnTrasformUpdate", &M::OnTrasformUpdate)
-        .Method("OnCellPosChange", &M::OnCellPosChange);
+        .Method("OnCellPosChange", &M::OnCellPosChange)
+        .Method("OnDrawCell", &M::OnDrawCell)
+        .DocumentOnly({"_showGrid", "_gizmoColor", "_mask", "_srcPos", "_localBoundsList", "_gizmoSize"});
 }
 
 }  // namespace VIror

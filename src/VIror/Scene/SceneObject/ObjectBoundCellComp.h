@@ -1,6 +1,7 @@
 #pragma once
 // An object covering a list of cell rectangles placed relative to a source cell, touched by cell.
 // Base of the unlock regions and the world map's city regions. Main thread only.
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     // OnCellPosChange. The object is not moved.
     engine::Vector3Int GetCellSrcPos() const { return _srcPos; }
     void SetCellSrcPos(engine::Vector3Int cell);
+    // The document form of the source cell: stored without OnCellPosChange, which may only run once
+    // the object is awake.
+    void LoadCellSrcPos(engine::Vector3Int cell);
     // Writing places the object at the cell's corner in the current scene, then changes the source
     // cell as SetCellSrcPos does. Without a current scene it only stores the source cell.
     engine::Vector3Int GetCellPosition() const { return _srcPos; }
@@ -40,6 +44,8 @@ public:
     // (0, 0, 0), so the object covers at least its source cell. Callers may edit it in place; the
     // world rectangles follow at the next drop of the cache.
     std::vector<engine::BoundsInt>& GetLocalBoundsList();
+    // The same list, shared: scripts hold it and edit it in place like host callers.
+    const std::shared_ptr<std::vector<engine::BoundsInt>>& GetLocalBoundsListShared();
     // Replaces the local rectangles (documents) and drops the world rectangles.
     void SetLocalBoundsList(std::vector<engine::BoundsInt> list);
     // Each local rectangle moved by the source cell, z size 1; rebuilt when dropped.
@@ -74,7 +80,7 @@ protected:
     engine::Color _gizmoColor{0, 0, 1, 1};
     int _mask = 0;
     engine::Vector3Int _srcPos;
-    std::vector<engine::BoundsInt> _localBoundsList;
+    std::shared_ptr<std::vector<engine::BoundsInt>> _localBoundsList = std::make_shared<std::vector<engine::BoundsInt>>();
     std::optional<std::vector<engine::BoundsInt>> _boundsList;
     engine::Ref<TilemapScene> _currentScene;
     float _gizmoSize = 0.3f;

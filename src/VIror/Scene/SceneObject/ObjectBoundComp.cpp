@@ -21,9 +21,9 @@ ENGINE_REGISTER(ObjectBoundComp) {
     using M = ObjectBoundComp;
     engine::lua::Class<M>("VIror.ObjectBoundComp").Base<engine::Behaviour>()
         .Property("_mask", &M::GetTouchMask, &M::SetTouchMask)
-        .Property("TouchMask", &M::GetTouchMask, &M::SetTouchMask)
         .Method("GetTouchTarget", &M::GetTouchTarget)
-        .Method("GetTouchTargetSortIndex", &M::GetTouchTargetSortIndex);
+        .Method("GetTouchTargetSortIndex", &M::GetTouchTargetSortIndex)
+        .DocumentOnly({"_mask"});
 }
 
 }  // namespace VIror

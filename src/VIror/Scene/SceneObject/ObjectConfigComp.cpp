@@ -16,7 +16,8 @@ ENGINE_REGISTER(ObjectConfigComp) {
         .Property("ConfigId", &M::GetConfigId, &M::SetConfigId)
         .Property("UserDataInt", &M::GetUserDataInt, &M::SetUserDataInt)
         .Property("UserData", [](const M& m) { return m.GetUserData(); }, &M::SetUserData)
-        .Property("CenterPos", &M::GetCenterPos, &M::SetCenterPos);
+        .Property("CenterPos", &M::GetCenterPos, &M::SetCenterPos)
+        .DocumentOnly({"_type", "_configId", "_userDataInt", "_userData", "_centerPos"});
 }
 
 }  // namespace VIror

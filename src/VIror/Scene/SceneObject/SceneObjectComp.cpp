@@ -12,7 +12,7 @@ namespace VIror {
 TilemapScene* SceneObjectComp::GetCurrentScene() const { return _currentScene.Get(); }
 
 void SceneObjectComp::SetDir(int dir) {
-    _dir = dir == 0 ? SceneObjectDirType::Normal : SceneObjectDirType::Mirror;
+    _dir = static_cast<SceneObjectDirType>(dir);  // kept as written: every facing but Normal mirrors
     UpdateBoundByDir();
 }
 
@@ -147,7 +147,8 @@ ENGINE_REGISTER(SceneObjectComp) {
         .Method("GetWalkablePositionListInScene",
                 [](M& m, const engine::lua::SharedList<engine::Vector3>& outList) {
                     return outList && m.GetWalkablePositionListInScene(*outList);
-                });
+                })
+        .DocumentOnly({"_renderNode", "_configId", "_groupId", "_dir", "_srcSize", "_srcPos", "_Walkable"});
     engine::lua::Enum<SceneObjectDirType>("VIror.SceneObjectDirType")
         .Value("Normal", SceneObjectDirType::Normal)
         .Value("Mirror", SceneObjectDirType::Mirror);

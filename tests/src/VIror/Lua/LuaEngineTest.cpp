@@ -29,6 +29,10 @@ TEST_F(LuaEngine, CustomLoaderMapsModuleNamesBelowTheRoot) {
         EXPECT_EQ(*bytes, std::string("-- ") + c.name);
         EXPECT_EQ(path, c.chunkName);
     }
+    // The script form: the path comes back as a second result.
+    Host()->DoString("bytes, path = VIror.LuaEngine.CustomLoader('ui.login.View')");
+    EXPECT_EQ(Global<std::string>("bytes"), "-- ui.login.View");
+    EXPECT_EQ(Global<std::string>("path"), "ui/login/View.lua");
     // A name that already holds the root is read as it is, and keeps the root in its chunk name.
     Module("y.lua", "-- y");
     std::string full = Root() + "y.lua";

@@ -30,7 +30,6 @@ TEST_F(ScriptInterface, EverySystemClassIsRegistered) {
     for (const char* path : paths) EXPECT_NE(registry.FindByPath(path), nullptr) << path;
     // Internal classes stay out of the scripts' reach.
     EXPECT_EQ(registry.FindByPath("VIror.GameAssetBundleProvider"), nullptr);
-    EXPECT_EQ(registry.FindByPath("VIror.Main"), nullptr);
 }
 
 TEST_F(ScriptInterface, LogsTakeTheirTextAsAFormat) {

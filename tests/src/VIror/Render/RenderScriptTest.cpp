@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(RenderScripts, ClassesAreRegisteredUnderTheirScriptNames) {
-    for (const char* path : {"VIror.URPSpriteRenderer", "VIror.URPSpriteRenderer.RefMesh", "VIror.SpriteFadeMgr",
+    for (const char* path : {"VIror.URPSpriteRenderer", "VIror.SpriteFadeMgr",
                              "VIror.SpriteFadeMgr.SpriteFadeMgrEngine", "VIror.NightLight", "VIror.URPGlobalControler",
                              "VIror.URPGlobalControler.NameVolumeProfile", "VIror.ScreenCapture", "engine.Texture2D",
                              "engine.Mesh", "engine.MeshFilter", "engine.MeshRenderer", "engine.SpriteRenderer",

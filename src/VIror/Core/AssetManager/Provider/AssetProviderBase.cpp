@@ -1,5 +1,9 @@
 #include "VIror/Core/AssetManager/Provider/AssetProviderBase.h"
 
+#include "engine/assets/AsyncOperation.h"
+#include "engine/core/Scene.h"
+#include "engine/lua/Register.h"
+
 namespace VIror {
 
 void AssetProviderBase::AsyncObject::Clear() {
@@ -84,6 +88,23 @@ void AssetProviderBase::Update() {
         throw;
     }
     _loadedList.clear();
+}
+
+ENGINE_REGISTER(AssetProviderBase) {
+    using P = AssetProviderBase;
+    engine::lua::Class<P>("VIror.AssetProviderBase")
+        .Constructor<>()
+        .Method("Initialize", &P::Initialize)
+        .Method("FileExists", &P::FileExists)
+        .Method("IsReady", &P::IsReady)
+        .Method("LoadAsset", &P::LoadAsset)
+        .Method("LoadAssetAsync", &P::LoadAssetAsync)
+        .Method("LoadAssetBundleAsync", &P::LoadAssetBundleAsync)
+        .Method("UnloadAsset", &P::UnloadAsset)
+        .Method("LoadScene", &P::LoadScene)
+        .Method("LoadSceneAsync", &P::LoadSceneAsync)
+        .Method("UnLoadScene", &P::UnLoadScene)
+        .Method("Update", &P::Update);
 }
 
 }  // namespace VIror

@@ -5,6 +5,7 @@
 #include "BundleSet.h"
 #include "VIror/Base/Stream/MemoryStream.h"
 #include "VIror/Core/AssetManager/AssetPath.h"
+#include "common/LoopbackHttpServer.h"
 #include "VIror/Core/AssetManager/ResourcesMgr.h"
 #include "engine/assets/AssetBundleRequest.h"
 #include "engine/assets/Resources.h"
@@ -108,6 +109,18 @@ TEST_F(AssetUtil, BytesStayValidAfterTheAssetUnloads) {
     Frames(303);  // the unretained handle unloads, and its bundle with it
     EXPECT_TRUE(LoadedBundles().empty());
     EXPECT_EQ(text, "from bundle");
+}
+
+// The copy goes through a web request: a package that is served over HTTP is copied the same way.
+TEST_F(AssetUtil, RawFileIsCopiedFromAPackageThatIsAUrl) {
+    testing_support::LoopbackHttpServer server;
+    server.ServeFile("/pkg/data/table.bin", "served bytes");
+    engine::Application::SetStreamingAssetsPath(server.Url("/pkg"));
+    VIror::AssetPath::ResetCache();
+    EXPECT_TRUE(Util::CopyStreamingAsset("data/table.bin", VIror::AssetPath::RawPath()));
+    EXPECT_EQ(persistent.Read("raw/data/table.bin"), "served bytes");
+    EXPECT_FALSE(Util::CopyStreamingAsset("data/absent.bin", VIror::AssetPath::RawPath()));  // 404
+    EXPECT_FALSE(std::filesystem::exists(persistent.Path() / "raw/data/absent.bin"));
 }
 
 TEST_F(AssetUtil, ListedRawFileIsCopiedOnceOnItsFirstRead) {

@@ -413,6 +413,14 @@ TEST_F(Network, WriteFailureIsLoggedWithoutAnEvent) {
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(Network, WriteCutShortByOwnCloseIsLoggedToo) {
+    FakeTcpSocket& socket = Open();
+    net->SendBytes({1}, 0);
+    engine::LogCapture log;
+    socket.Close();
+    EXPECT_TRUE(log.Contains("OnWrite--->>>Operation canceled"));
+}
+
 // ----- dispatch -----
 
 TEST_F(Network, ListenerErrorEndsThePassAndLeavesTheRestQueued) {

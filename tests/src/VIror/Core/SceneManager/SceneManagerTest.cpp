@@ -90,10 +90,11 @@ TEST_F(SceneManager, AFailedLoadIsLoggedAndFreesThePath) {
     EXPECT_TRUE(log.Contains("LoadSceneAsyn:Assets/Scenes/Nobody.scene"));
     VIror::SceneManager::LoadScene("Assets/Scenes/Nobody.scene", Record("unserved"));
     EXPECT_TRUE(log.Contains("LoadScene error:Assets/Scenes/Nobody.scene"));
-    VIror::SceneManager::LoadScene("Assets/Scenes/Gone.scene", Record("gone"));  // served, but no scene
-    EXPECT_TRUE(log.Contains("LoadScene error:Assets/Scenes/Gone.scene"));
+    // Served: the asset manager's answer is true, so the request waits for its scene, however long.
+    VIror::SceneManager::LoadScene("Assets/Scenes/Gone.scene", Record("gone"));
+    EXPECT_FALSE(log.Contains("LoadScene error:Assets/Scenes/Gone.scene"));
     EXPECT_FALSE(VIror::SceneManager::IsPending("Assets/Scenes/Nobody.scene"));
-    EXPECT_FALSE(VIror::SceneManager::IsPending("Assets/Scenes/Gone.scene"));
+    EXPECT_TRUE(VIror::SceneManager::IsPending("Assets/Scenes/Gone.scene"));
     EXPECT_TRUE(calls.empty());
 
     // The scene reaches the bundles later: a new request loads it.
