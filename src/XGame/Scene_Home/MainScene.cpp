@@ -27,10 +27,16 @@ void MainScene::SetSceneMaterial(engine::Material* m) { _sceneMaterial = m; }
 engine::Material* MainScene::GetSceneWaterMaterial() const { return _sceneWaterMaterial.Get(); }
 void MainScene::SetSceneWaterMaterial(engine::Material* m) { _sceneWaterMaterial = m; }
 
-MainSceneBlock* MainScene::GetMainSceneBlock() const { return dynamic_cast<MainSceneBlock*>(GetSceneBlock()); }
+MainSceneBlock* MainScene::GetMainSceneBlock() const {
+    // The block this scene made, while the base scene still holds it (no cast on the hot path of
+    // the placement tests).
+    SceneBlock* held = GetSceneBlock();
+    return held && held == _homeBlock ? _homeBlock : dynamic_cast<MainSceneBlock*>(held);
+}
 
 void MainScene::OnDestroy() {
     TilemapScene::OnDestroy();
+    _homeBlock = nullptr;
     _sceneTerrain.Reset();
 }
 
@@ -39,6 +45,7 @@ void MainScene::LoadSceneData() {
     if (!reader) return;
     auto block = std::make_shared<MainSceneBlock>();
     SetSceneBlock(block);
+    _homeBlock = block.get();
     try {
         block->LoadBlock(*reader);
     } catch (const engine::Error& e) {
@@ -48,6 +55,7 @@ void MainScene::LoadSceneData() {
     reader->Close();
     if (!block->GetBlockData()) {
         SetSceneBlock(nullptr);
+        _homeBlock = nullptr;
         return;
     }
     const engine::Vector3Int size = block->GetSize();

@@ -50,6 +50,7 @@ private:
     engine::Ref<engine::Material> _sceneWaterMaterial;
     engine::Ref<XSceneTerrain> _sceneTerrain;
     MainSceneMgr* msMgr;
+    MainSceneBlock* _homeBlock = nullptr;  // owned by the base scene
 };
 
 }  // namespace VIror

@@ -59,8 +59,9 @@ void SceneRegionComp::OnTrasformUpdate() {
 void SceneRegionComp::OnCellPosChange(engine::Vector3Int) { RefreshUnlockTile(); }
 
 void SceneRegionComp::RemoveTiles(const std::vector<engine::Vector3Int>& cells) {
+    if (cells.empty()) return;
     engine::Tilemap* tilemap = GetUnlockTilemap();
-    if (!tilemap || cells.empty()) return;
+    if (!tilemap) return;
     const std::vector<engine::TileBase*> none(cells.size(), nullptr);
     tilemap->SetTiles(cells, none);
 }

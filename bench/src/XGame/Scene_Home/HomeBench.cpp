@@ -63,7 +63,7 @@ void BM_CanPlaceByPosOverTheBlock(benchmark::State& state) {
     const auto& road = *block.GetRoadData();
     const auto& wall = *block.GetWallData();
 
-    double ours = 0, plain = 0;
+    double ours = 0, plain = 0, moves = 0;
     int64_t oursGood = 0, plainGood = 0;
     for (auto _ : state) {
         oursGood = plainGood = 0;
@@ -88,10 +88,17 @@ void BM_CanPlaceByPosOverTheBlock(benchmark::State& state) {
                             plainGood += terrain[k] != 2;
                         }
         });
+        // The moves alone, to tell the drag's transform updates from the placement questions.
+        moves += testing_support::TimeSeconds([&] {
+            for (int y = 0; y < Side; ++y)
+                for (int x = 0; x < Side; ++x) b->SetCellPosition({x, y, 0});
+        });
         benchmark::DoNotOptimize(oursGood);
         benchmark::DoNotOptimize(plainGood);
     }
     const double n = static_cast<double>(state.iterations());
+    state.counters["moves_ms"] = moves * 1e3 / n;
+    state.counters["questions_slowdown"] = (ours - moves) / plain;
     state.counters["ours_ms"] = ours * 1e3 / n;
     state.counters["plain_ms"] = plain * 1e3 / n;
     state.counters["slowdown"] = ours / plain;

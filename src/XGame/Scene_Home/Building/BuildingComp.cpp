@@ -91,10 +91,14 @@ bool BuildingComp::CanPlaceNow() {
 }
 
 bool BuildingComp::CanPlaceByPos(Vector3Int pos) {
-    if (!GetCellBounds().Contains(pos)) return false;
+    if (!_boundsCell.Contains(pos)) return false;
     const MainSceneBlock* block = HomeBlock();
-    if (!block || !block->IsValid(pos)) return false;
-    const int i = block->GetIndexFromPosition(pos);
+    if (!block || !block->GetBlockData()) return false;
+    // The block index, inline: the preview asks this for every footprint cell on every drag step.
+    const Vector3Int start = block->GetStartPosition(), size = block->GetSize();
+    const int64_t dx = int64_t{pos.x} - start.x, dy = int64_t{pos.y} - start.y;
+    if (dx < 0 || dx >= size.x || dy < 0 || dy >= size.y) return false;
+    const int i = static_cast<int>(dx + dy * size.x);
     if (CheckBlockBuilding(*block, i)) return false;
     if (_placeType == BuildingPlaceType::River) return CheckAllRiver(*block, i);
     if (_placeType == BuildingPlaceType::Land) return CheckAllLand(*block, i);
