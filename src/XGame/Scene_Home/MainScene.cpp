@@ -102,6 +102,15 @@ ENGINE_REGISTER(MainScene) {
         .Method("GetTilemap", [](const M& m, int tag) { return m.GetTilemap(tag); })
         .Method("GetTilemapRenderer", [](const M& m, int tag) { return m.GetTilemapRenderer(tag); })
         .Method("NewTilemap", [](M& m, int tag, int layer, int order) { return m.NewTilemap(tag, layer, order); })
+        // The base scene's forms by name stay reachable beside the forms by tag.
+        .Method("SetTiles", [](M& m, const std::string& name, const std::vector<Vector3Int>& list,
+                               engine::TileBase* tile) { m.TilemapScene::SetTiles(name, list, tile); })
+        .Method("GetTilemap", [](const M& m, const std::string& name) { return m.TilemapScene::GetTilemap(name); })
+        .Method("GetTilemapRenderer",
+                [](const M& m, const std::string& name) { return m.TilemapScene::GetTilemapRenderer(name); })
+        .Method("NewTilemap", [](M& m, const std::string& name, int layer, int order) {
+            return m.TilemapScene::NewTilemap(name, layer, order);
+        })
         .Method("GetSceneTerrain", &M::GetSceneTerrain)
         .Method("ShowBlock", &M::ShowBlock)
         .Method("GetSceneObjectChild", &M::GetSceneObjectChild);

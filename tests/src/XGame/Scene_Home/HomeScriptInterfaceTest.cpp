@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "../../VIror/Lua/LuaFixture.h"
+#include "XGame/Scene_Home/MainScene.h"
 #include "XGame/Scene_Home/MainSceneMgr.h"
+#include "engine/tilemap/Grid.h"
 #include "XGame/Scene_Home/Terrain/XSceneTerrain.h"
 #include "engine/core/GameObject.h"
 #include "engine/lua/LuaEnv.h"
@@ -114,4 +116,23 @@ TEST_F(HomeScriptInterface, ScriptsReachTheRegistryAndTheRecords) {
     EXPECT_FLOAT_EQ(Global<float>("safety"), 85);
     EXPECT_EQ(Global<int>("land"), 3);
     VIror::MainSceneMgr::DestoryInstance();
+}
+
+TEST_F(HomeScriptInterface, TilemapsByTagAndByName) {
+    auto* root = engine::GameObject::Create("Home");
+    root->SetActive(false);
+    auto* grid = engine::GameObject::Create("Grid", root->GetTransform())->AddComponent<engine::Grid>();
+    auto* scene = root->AddComponent<VIror::MainScene>();
+    scene->SetGridField(grid);
+    root->SetActive(true);
+    Env()->SetGlobal("scene", scene);
+    Env()->DoString(R"(
+        scene:NewTilemap(VIror.MainSceneMgr.UnlockTag, 0, 2)
+        byTag = scene:GetTilemap(VIror.MainSceneMgr.UnlockTag) ~= nil
+        byName = scene:GetTilemap("Unlock") ~= nil
+        made = scene:NewTilemap("Extra", 0, 1) ~= nil and scene:GetTilemapRenderer("Extra").sortingOrder == 1
+    )", "tilemaps");
+    EXPECT_TRUE(Global<bool>("byTag"));
+    EXPECT_TRUE(Global<bool>("byName"));
+    EXPECT_TRUE(Global<bool>("made"));
 }
