@@ -10,6 +10,7 @@ namespace {
 const char* const Names[AssetTypeCount] = {
     "Any",      "Text",      "Texture",      "Sprite",    "Template",      "Scene", "Tile",     "RuleTile",
     "Material", "AudioClip", "SkeletonData", "UIPackage", "ComputeShader", "Data",  "Manifest",
+    "TerrainTile",
 };
 }
 
@@ -38,7 +39,7 @@ AssetType AssetTypeFromExtension(std::string_view extension) {
     static const Row Rows[] = {
         {"png", AssetType::Texture},        {"jpg", AssetType::Texture},       {"jpeg", AssetType::Texture},
         {"wav", AssetType::AudioClip},      {"prefab", AssetType::Template},   {"scene", AssetType::Scene},
-        {"tile", AssetType::Tile},          {"ruletile", AssetType::RuleTile},
+        {"tile", AssetType::Tile},          {"ruletile", AssetType::RuleTile},  {"terraintile", AssetType::TerrainTile},
         {"mat", AssetType::Material},       {"skel", AssetType::SkeletonData}, {"uipkg", AssetType::UIPackage},
         {"compute", AssetType::ComputeShader}, {"asset", AssetType::Data},
     };

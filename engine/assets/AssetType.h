@@ -22,8 +22,9 @@ enum class AssetType : std::uint8_t {
     ComputeShader = 12,
     Data = 13,
     Manifest = 14,
+    TerrainTile = 15,
 };
-constexpr int AssetTypeCount = 15;
+constexpr int AssetTypeCount = 16;
 
 // "Text", "Texture", ... ("Any" for Any).
 const char* AssetTypeName(AssetType type);

@@ -20,6 +20,10 @@ public:
     Color GetColor() const { return m_color; }
     void SetColor(Color c) { m_color = c; }
 
+protected:
+    // For tile kinds derived from the plain tile, stored under their own asset type.
+    Tile(AssetType type, std::string assetPath) : TileBase(type, std::move(assetPath)) {}
+
 private:
     Ref<Sprite> m_sprite;
     Color m_color = Color::White();

@@ -156,3 +156,39 @@ TEST(SampleGame, RefusesACaptureCountBelowOne) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("--capture-every takes a count of 1 or more"), std::string::npos) << bad.output;
 }
+
+// The home city opens at frame 80: its data file, the terrain painted by corners, and the
+// placement rules' answers for the positions the scripts try.
+TEST(SampleGame, OpensTheHomeCityAndLogsPlacementAnswers) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 120 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "home: loaded Assets/Scenes/Home.scene",
+        "home: block 16x12, river at (6, 0) true, road at (0, 5) true, region 7 with 1 box(es)",
+        "home: painted land 238 tiles, river 42 tiles; terrain at (2, 2) 1, at (5, 3) 2",
+        "home: CanPlaceNow Farmhouse at (2, 2) (inside) = true",
+        "home: CanPlaceNow Farmhouse at (6, 3) (on water) = false",
+        "home: CanPlaceNow Farmhouse at (2, 4) (on the road) = false",
+        "home: CanPlaceNow Farmhouse at (10, 8) (entry blocked by the well) = false",
+        "home: CanPlaceNow Farmhouse at (2, 2) (back home) = true",
+        "home: CanPlaceByPos Farmhouse (5, 3) = true, (6, 3) = false",
+        "home: CanPlaceNow Mill at (7, 2) (beside the river) = true",
+        "home: CanPlaceNow Mill at (10, 2) (away from the river) = false",
+        "home: CanPlaceNow Dock at (6, 6) (in the river) = true",
+        "home: CanPlaceNow Warehouse at (6, 9) (on the bank) = true",
+        "home: Warehouse entry at (5, 9)",
+        "home: region 7 unlock tiles 9",
+        "home: Farmhouse sound bgm playing at volume 0.5",
+        "frames: 120",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("home: could not"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+}

@@ -9,6 +9,7 @@ local net = require "game.net"
 
 local connection  -- the sample's one TCP connection, kept for the whole run
 local scene = require "game.scene"
+local home = require "game.home"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -24,6 +25,9 @@ end
 function C_Update(deltaTime, unscaledDeltaTime)
     local frame = engine.Time.frameCount
     host.update()
+    -- The home city opens once the sample scene's touches are over.
+    if frame == 80 then home.open() end
+    home.update()
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

@@ -133,18 +133,25 @@ bool TilemapScene::CheckBlockRecord(const std::string& bytes, size_t offset, std
     return true;
 }
 
-void TilemapScene::LoadSceneData() {
+std::unique_ptr<XBinaryReader> TilemapScene::OpenSceneData() const {
     engine::TextAsset* data = _sceneData.Get();
-    if (!data) return;
+    if (!data) return nullptr;
     const std::string& bytes = data->GetBytes();
     std::string why;
     if (!CheckBlockRecord(bytes, 0, why)) {
         XDebug::LogError("LoadSceneData {0}: {1}", data->GetAssetPath(), why);
-        return;
+        return nullptr;
     }
+    auto reader = std::make_unique<XBinaryReader>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    reader->SetLittleEndian(true);
+    return reader;
+}
+
+void TilemapScene::LoadSceneData() {
+    auto opened = OpenSceneData();
+    if (!opened) return;
+    XBinaryReader& reader = *opened;
     auto block = std::make_shared<SceneBlock>();
-    XBinaryReader reader(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    reader.SetLittleEndian(true);
     try {
         block->LoadBlock(reader);
     } catch (...) {

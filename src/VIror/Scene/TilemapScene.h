@@ -25,6 +25,7 @@ class SceneBlock;
 class SceneCamera;
 class SceneEventHandler;
 class SceneObjectComp;
+class XBinaryReader;
 
 class TilemapScene : public engine::Behaviour {
 public:
@@ -105,6 +106,11 @@ public:
 protected:
     // For a subclass that binds a handler of its own in OnSetInputEvent.
     void SetEventHandler(std::unique_ptr<SceneEventHandler> handler);
+    // For a subclass that reads a richer block in LoadSceneData.
+    void SetSceneBlock(std::shared_ptr<SceneBlock> block) { _sceneBlock = std::move(block); }
+    // A little-endian reader over the scene data asset; null without one, or after one logged error
+    // naming the asset when its block record is damaged.
+    std::unique_ptr<XBinaryReader> OpenSceneData() const;
     // Checks a block record at offset of bytes; false with the reason when it is damaged.
     static bool CheckBlockRecord(const std::string& bytes, size_t offset, std::string& why);
 

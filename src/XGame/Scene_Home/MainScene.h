@@ -1,0 +1,56 @@
+#pragma once
+// The tilemap scene of the home city: reads the home city's scene data (MainSceneBlock) and names
+// its tilemaps by tile tag (MainSceneMgr). Main thread only.
+#include <string>
+#include <vector>
+
+#include "VIror/Scene/TilemapScene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Fwd.h"
+
+namespace VIror {
+
+class MainSceneBlock;
+class MainSceneMgr;
+class XSceneTerrain;
+
+class MainScene : public TilemapScene {
+public:
+    MainScene();
+    const char* GetTypeName() const override { return "MainScene"; }
+
+    engine::Material* GetSceneMaterial() const;
+    void SetSceneMaterial(engine::Material* m);
+    engine::Material* GetSceneWaterMaterial() const;
+    void SetSceneWaterMaterial(engine::Material* m);
+    // The base scene's block as the home block; null before the scene data is loaded.
+    MainSceneBlock* GetMainSceneBlock() const;
+
+    void OnDestroy() override;
+    // Reads the home scene data file into a new MainSceneBlock and hands its block layer to the
+    // finder. A damaged file logs one error naming the asset: a damaged block record leaves the
+    // scene without a block (as the base scene), damage after it keeps what was read completely.
+    void LoadSceneData() override;
+
+    using TilemapScene::GetTilemap;
+    using TilemapScene::GetTilemapRenderer;
+    using TilemapScene::NewTilemap;
+    using TilemapScene::SetTiles;
+    void SetTiles(int tagName, const std::vector<engine::Vector3Int>& list, engine::TileBase* tile);
+    engine::Tilemap* GetTilemap(int tagName) const;
+    engine::TilemapRenderer* GetTilemapRenderer(int tagName) const;
+    engine::Tilemap* NewTilemap(int tagName, int sortLayerId, int sortOrder);
+    // The cached painter; else the first on the scene object or its active descendants.
+    XSceneTerrain* GetSceneTerrain();
+    void ShowBlock(bool moveBlock) { mbShowMoveBlock = moveBlock; }
+    engine::Transform* GetSceneObjectChild(const std::string& name) const;
+
+private:
+    engine::Ref<engine::Material> _sceneMaterial;
+    engine::Ref<engine::Material> _sceneWaterMaterial;
+    engine::Ref<XSceneTerrain> _sceneTerrain;
+    MainSceneMgr* msMgr;
+    MainSceneBlock* _homeBlock = nullptr;  // owned by the base scene
+};
+
+}  // namespace VIror
