@@ -1,5 +1,7 @@
 #include "engine/assets/AssetBundle.h"
 
+#include "engine/lua/Register.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +231,16 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     m_loaded.clear();
     MarkDestroyed();
     // self frees the bundle on return.
+}
+
+ENGINE_REGISTER(AssetBundle) {
+    lua::Class<AssetBundle>("engine.AssetBundle").Base<Object>()
+        .Method("LoadAsset", [](AssetBundle& b, const std::string& path, AssetType type) { return b.LoadAsset(path, type); },
+                lua::Defaults(AssetType::Any))
+        .Method("LoadAssetAsync", &AssetBundle::LoadAssetAsync, lua::Defaults(AssetType::Any))
+        .Method("Unload", &AssetBundle::Unload)
+        .Method("Contains", &AssetBundle::Contains)
+        .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames);
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/assets/AssetBundleRequest.h"
 
+#include "engine/lua/Register.h"
+
 #include <utility>
 
 #include "engine/assets/Asset.h"
@@ -19,6 +21,11 @@ void AssetBundleRequest::Complete() {
     m_load = nullptr;
     m_asset = load ? load() : nullptr;
     Finish();
+}
+
+ENGINE_REGISTER(AssetBundleRequest) {
+    lua::Class<AssetBundleRequest>("engine.AssetBundleRequest").Base<AsyncOperation>()
+        .Property("asset", &AssetBundleRequest::GetAsset);
 }
 
 }  // namespace engine

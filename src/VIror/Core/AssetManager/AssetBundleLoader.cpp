@@ -1,5 +1,7 @@
 #include "VIror/Core/AssetManager/AssetBundleLoader.h"
 
+#include "engine/lua/Register.h"
+
 #include <algorithm>
 
 #include "VIror/Base/Log/XDebug.h"
@@ -530,6 +532,24 @@ void AssetBundleLoader::Clear() {
     }
     _dependsDataList.clear();
     _assetPath2ABNameMap.clear();
+}
+
+ENGINE_REGISTER(AssetBundleLoader) {
+    using L = AssetBundleLoader;
+    engine::lua::Class<L>("VIror.AssetBundleLoader")
+        .Constructor<>()
+        .Constant("MAX_LOADING_COUNT", L::MAX_LOADING_COUNT)
+        .Method("LoadMainfest", &L::LoadMainfest)
+        .Method("LoadResManifest", &L::LoadResManifest)
+        .Method("IsReady", &L::IsReady)
+        .Method("GetBundleName", &L::GetBundleName)
+        .Method("IsABExist", &L::IsABExist)
+        .Method("Clear", &L::Clear)
+        .Method("LoadSync", &L::LoadSync)
+        .Method("LoadAsync", &L::LoadAsync)
+        .Method("LoadAssetBundleAsync", &L::LoadAssetBundleAsync)
+        .Method("Unload", &L::Unload)
+        .Method("Update", &L::Update);
 }
 
 }  // namespace VIror

@@ -239,3 +239,18 @@ TEST_F(ScriptForms, LocalBoundsListIsTheComponentsList) {
     ASSERT_EQ(comp->GetLocalBoundsList().size(), 2u);  // the unit rectangle, then the script's
     EXPECT_EQ(comp->GetLocalBoundsList()[1].position, engine::Vector3Int(2, 0, 0));
 }
+
+// Bundle loaders are the scripts' too: a loader without its manifest is not ready, and unloading
+// what it never loaded changes nothing.
+TEST_F(ScriptForms, BundleLoaderIsReachable) {
+    Host()->DoString(R"(
+        local loader = VIror.AssetBundleLoader()
+        ready = loader:IsReady()
+        loader:Unload("Assets/Prefabs/none.prefab")
+        exists = loader:IsABExist("Assets/Prefabs/none.prefab")
+        max = VIror.AssetBundleLoader.MAX_LOADING_COUNT
+    )");
+    EXPECT_FALSE(Global<bool>("ready"));
+    EXPECT_FALSE(Global<bool>("exists"));
+    EXPECT_EQ(Global<int>("max"), 10);
+}

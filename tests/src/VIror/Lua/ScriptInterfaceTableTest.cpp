@@ -24,9 +24,6 @@ const char* const kNotBuiltYet[] = {
 // Rows of the table the registrations do not meet yet, each with what stands in the way. The test
 // prints the ones still open and fails on any other difference, and on an entry no longer needed.
 const char* const kOpenRows[] = {
-    // AssetBundleLoader and AssetBundleProvider: the loader's bundles travel as engine.AssetBundle,
-    // which the engine does not offer scripts yet.
-    "VIror.AssetBundleLoader", "VIror.AssetBundleProvider", "engine.AssetBundle",
     // Need engine.ResourceRequest (no engine class yet).
     "VIror.ResourcesMgr.LoadAsync",
     // Need the script forms of interfaces that host components implement.

@@ -1,5 +1,7 @@
 #include "VIror/Core/AssetManager/Provider/AssetBundleProvider.h"
 
+#include "engine/lua/Register.h"
+
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleRequest.h"
 #include "engine/core/Debug.h"
@@ -104,6 +106,13 @@ void AssetBundleProvider::Update() {
     AssetProviderBase::Update();
     _bundleLoader->Update();
     m_pendingAssets.remove_if([](const PendingAsset& pending) { return pending.delivered; });
+}
+
+ENGINE_REGISTER(AssetBundleProvider) {
+    using P = AssetBundleProvider;
+    engine::lua::Class<P>("VIror.AssetBundleProvider").Base<AssetProviderBase>()
+        .Property("bundleLoader", &P::GetBundleLoader)
+        .Method("LoadMainifest", &P::LoadMainifest);
 }
 
 }  // namespace VIror
