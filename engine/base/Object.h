@@ -2,6 +2,7 @@
 // The base of every engine object: an instance id that is never reused, a name, and a liveness
 // record that weak handles (Ref<T>) check, so a destroyed object reads as null.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     const std::string& GetName() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
     // True once the object was destroyed; its memory may still be held by its owner for a moment.
-    bool IsDestroyed() const { return m_life->object == nullptr; }
+    bool IsDestroyed() const { return m_destroyed; }
     // The class name scripts and logs see ("GameObject", "Transform", "TextAsset", ...).
     virtual const char* GetTypeName() const { return "Object"; }
 
@@ -45,10 +46,21 @@ protected:
     // Runs once, from DestroyImmediate. GameObject and Component release themselves here; plain
     // objects (assets) are only marked, and their owner frees the memory when it lets go.
     virtual void DestroyNow() { MarkDestroyed(); }
-    void MarkDestroyed() { m_life->object = nullptr; }
+    void MarkDestroyed() {
+        m_destroyed = true;
+        m_life->object = nullptr;
+    }
 
 private:
     int m_instanceId;
+    bool m_destroyed = false;  // mirrors m_life->object == nullptr, without the indirection
+
+protected:
+    // A byte a subclass may keep the state of per-frame walks in: it shares the cache line of the
+    // vtable pointer, which a virtual call loads anyway (Behaviour keeps its pass flags here).
+    uint8_t m_hotFlags = 0;
+
+private:
     std::string m_name;
     std::shared_ptr<detail::ObjectLife> m_life;
 };

@@ -35,7 +35,7 @@ std::string Trim(std::string p) {
 }
 template <class F>
 void ForEachBehaviour(F&& f) {
-    auto& list = detail::World::Get().behaviours;
+    auto& list = detail::World::Get().lists[detail::kAllList].items;
     for (size_t i = 0; i < list.size(); ++i)
         if (Behaviour* b = list[i]; b && b->IsActiveAndEnabled()) detail::Guarded([&] { f(b); });
 }

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -22,16 +23,6 @@ struct LoopState {
 LoopState& Loop() {
     static LoopState loop;
     return loop;
-}
-
-template <class F>
-void ForEachBehaviour(F&& f) {
-    auto& list = detail::World::Get().behaviours;
-    const size_t n = list.size();  // behaviours created during the walk wait for the next frame
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = list[i];
-        if (b && b->IsActiveAndEnabled()) f(b);
-    }
 }
 
 void DestroyEverything() {
@@ -72,29 +63,50 @@ bool Engine::Step() {
     }
     for (auto& fn : posted) detail::Guarded(fn);
 
-    // Start runs once, before a behaviour's first Update; behaviours made during this frame's
-    // walks wait for the next frame.
-    ForEachBehaviour([](Behaviour* b) {
-        if (b->m_started) return;
-        b->m_started = true;
-        detail::Guarded([&] { b->Start(); });
-    });
-    ForEachBehaviour([](Behaviour* b) {
-        if (b->m_started) detail::Guarded([&] { b->Update(); });
-    });
-    ForEachBehaviour([](Behaviour* b) {
-        if (b->m_started && !b->m_coroutines.empty()) b->ResumeCoroutines();
-    });
-    ForEachBehaviour([](Behaviour* b) {
-        if (b->m_started) detail::Guarded([&] { b->LateUpdate(); });
-    });
+    // Each pass walks its list by index up to the length it had when it began: behaviours created
+    // during the walk wait for the next frame, and ones destroyed during it read as gaps.
+    {
+        auto& items = w.lists[detail::kStartList].items;
+        for (size_t i = 0, n = items.size(); i < n; ++i) {
+            Behaviour* b = items[i];
+            if (!b || !b->IsActiveAndEnabled()) continue;  // waits in the list until it is
+            w.Leave(b, detail::kStartList);
+            if (b->Has(Behaviour::kStartedBit)) continue;
+            b->Put(Behaviour::kStartedBit, true);
+            detail::Guarded([&] { b->Start(); });
+        }
+    }
+    // A behaviour whose default callback ran leaves that pass. Its entry still being there after
+    // the call shows that it is alive.
+    auto runPass = [&w](detail::PassList which, uint8_t defaultBit, auto call) {
+        auto& items = w.lists[which].items;
+        constexpr size_t kAhead = 8;  // the flags are the walk's cache misses: ask for them early
+        for (size_t i = 0, n = items.size(); i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
+            Behaviour* b = items[i];
+            if (!b || !b->Has(Behaviour::kStartedBit) || !b->IsActiveAndEnabled()) continue;
+            detail::Guarded([&] { call(b); });
+            if (items[i] == b && b->Has(defaultBit)) w.Leave(b, which);
+        }
+    };
+    runPass(detail::kUpdateList, Behaviour::kUpdateBit, [](Behaviour* b) { b->Update(); });
+    w.Compact(detail::kCoroutineList);  // back in creation order
+    {
+        auto& items = w.lists[detail::kCoroutineList].items;
+        for (size_t i = 0, n = items.size(); i < n; ++i) {
+            Behaviour* b = items[i];
+            if (b && b->Has(Behaviour::kStartedBit) && b->IsActiveAndEnabled() && !b->m_coroutines.empty())
+                b->ResumeCoroutines();
+        }
+        for (Behaviour* b : items)
+            if (b && b->m_coroutines.empty()) w.Leave(b, detail::kCoroutineList);
+    }
+    runPass(detail::kLateUpdateList, Behaviour::kLateUpdateBit, [](Behaviour* b) { b->LateUpdate(); });
 
     if (loop.render) detail::Guarded(loop.render);
     if (loop.draw) detail::Guarded(loop.draw);
     GUI::BeginPass();
-    ForEachBehaviour([](Behaviour* b) {
-        if (b->m_started) detail::Guarded([&] { b->OnGUI(); });
-    });
+    runPass(detail::kGUIList, Behaviour::kGUIBit, [](Behaviour* b) { b->OnGUI(); });
     GUI::EndPass();
 
     w.RunPendingDestroys();
@@ -153,10 +165,34 @@ World& World::Get() {
     return w;
 }
 
+void World::Join(Behaviour* b, PassList list) {
+    auto& l = lists[list];
+    if (l.lastOrder > b->m_order) l.unsorted = true;
+    l.lastOrder = std::max(l.lastOrder, b->m_order);
+    b->m_slots[list] = static_cast<uint32_t>(l.items.size());
+    l.items.push_back(b);
+}
+
+void World::Leave(Behaviour* b, PassList list) {
+    uint32_t& slot = b->m_slots[list];
+    if (slot == Behaviour::kNoSlot) return;
+    lists[list].items[slot] = nullptr;
+    lists[list].dirty = true;
+    slot = Behaviour::kNoSlot;
+}
+
+void World::Compact(PassList list) {
+    auto& l = lists[list];
+    if (!l.dirty && !l.unsorted) return;
+    std::erase(l.items, nullptr);
+    if (l.unsorted)
+        std::sort(l.items.begin(), l.items.end(), [](const Behaviour* a, const Behaviour* b) { return a->m_order < b->m_order; });
+    for (size_t i = 0; i < l.items.size(); ++i) l.items[i]->m_slots[list] = static_cast<uint32_t>(i);
+    l.dirty = l.unsorted = false;
+}
+
 void World::CompactBehaviours() {
-    if (!behavioursDirty) return;
-    std::erase(behaviours, nullptr);
-    behavioursDirty = false;
+    for (int list = 0; list < kPassListCount; ++list) Compact(static_cast<PassList>(list));
 }
 
 void World::RunPendingDestroys() {

@@ -22,22 +22,33 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     if (parent) {
         go->m_transform->m_parent = parent;
         parent->m_children.push_back(go->m_transform);
+        go->RefreshActiveInHierarchy();
     }
     return go;
 }
 
 GameObject::~GameObject() = default;
 
-bool GameObject::IsActiveInHierarchy() const {
-    for (const Transform* t = m_transform; t; t = t->GetParent())
-        if (!t->GetGameObject()->m_activeSelf) return false;
-    return !IsDestroyed() && !m_destroying;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = m_transform->GetParent();
+    const bool now = m_activeSelf && (!parent || parent->GetGameObject()->m_chainActive);
+    if (now == m_chainActive) return;  // then no child's changes either
+    m_chainActive = now;
+    SyncBehaviours();
+    for (Transform* child : m_transform->GetChildren()) child->GetGameObject()->RefreshActiveInHierarchy();
+}
+
+void GameObject::SyncBehaviours() {
+    const bool active = IsActiveInHierarchy();
+    for (auto& c : m_components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->Put(Behaviour::kObjectActiveBit, active);
 }
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active || IsDestroyed()) return;
     const bool was = IsActiveInHierarchy();
     m_activeSelf = active;
+    RefreshActiveInHierarchy();
     const bool now = IsActiveInHierarchy();
     if (!was && now) Activate();
     if (was && !now) Deactivate();
@@ -47,10 +58,12 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->m_gameObject = this;
     m_components.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && IsActiveInHierarchy()) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (b) b->Put(Behaviour::kObjectActiveBit, IsActiveInHierarchy());
+    if (b && IsActiveInHierarchy()) {
         b->m_awoken = true;
         detail::Guarded([&] { b->Awake(); });
-        if (b->m_enabled && !b->m_enabledCalled && !b->IsDestroyed() && IsActiveInHierarchy()) {
+        if (b->IsEnabled() && !b->m_enabledCalled && !b->IsDestroyed() && IsActiveInHierarchy()) {
             b->m_enabledCalled = true;
             detail::Guarded([&] { b->OnEnable(); });
         }
@@ -67,7 +80,7 @@ void GameObject::Activate() {
             b->m_awoken = true;
             detail::Guarded([&] { b->Awake(); });
         }
-        if (b->m_enabled && !b->m_enabledCalled && IsActiveInHierarchy()) {
+        if (b->IsEnabled() && !b->m_enabledCalled && IsActiveInHierarchy()) {
             b->m_enabledCalled = true;
             detail::Guarded([&] { b->OnEnable(); });
         }
@@ -97,6 +110,7 @@ void GameObject::DestroyNow() {
     const bool wasActive = IsActiveInHierarchy();
     if (wasActive) Deactivate();
     m_destroying = true;
+    SyncBehaviours();
     for (size_t i = 0; i < m_components.size(); ++i)
         if (auto* b = dynamic_cast<Behaviour*>(m_components[i].get()); b && b->m_awoken) {
             b->m_awoken = false;

@@ -24,7 +24,8 @@ public:
     Scene* GetScene() const { return m_scene; }
 
     bool IsActiveSelf() const { return m_activeSelf; }
-    bool IsActiveInHierarchy() const;
+    // Active itself and every parent active; kept up to date by SetActive and SetParent.
+    bool IsActiveInHierarchy() const { return m_chainActive && !m_destroying; }
     void SetActive(bool active);
 
     const std::string& GetTag() const { return m_tag; }
@@ -96,7 +97,8 @@ private:
     Transform* m_transform = nullptr;
     Scene* m_scene = nullptr;
     bool m_activeSelf = true;
-    bool m_destroying = false;
+    bool m_chainActive = true;  // this object and its parents active
+    bool m_destroying = false;  // set first thing when it is destroyed
     std::string m_tag = "Untagged";
     int m_layer = 0;
     std::vector<std::unique_ptr<Component>> m_components;
@@ -104,6 +106,8 @@ private:
     void Activate();    // Awake and OnEnable, parents before children
     void Deactivate();  // OnDisable, parents before children
     void SetSceneRecursive(Scene* scene);
+    void RefreshActiveInHierarchy();  // after its activeSelf or its parent changed
+    void SyncBehaviours();            // hands IsActiveInHierarchy to its behaviours
 };
 
 template <class T>

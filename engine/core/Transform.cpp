@@ -54,6 +54,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         if (parent->GetGameObject()->GetScene() != go->GetScene())
             go->SetSceneRecursive(parent->GetGameObject()->GetScene());
     }
+    go->RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

@@ -37,18 +37,44 @@ Grid* Tilemap::GetLayoutGrid() const {
 
 std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
     if (!tile) return 0;
-    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(tile)) * 0x9E3779B97F4A7C15ull;
-    TileSlot& slot = m_tileCache[h >> 58];  // the top 6 bits: 64 slots
-    if (slot.tile == tile && m_palette[slot.index].Get() == tile) return slot.index;
-    auto it = m_paletteIndex.find(tile);
-    // A dead entry under the same address belongs to a destroyed tile: give the new one its own.
-    if (it == m_paletteIndex.end() || m_palette[it->second].Get() != tile) {
-        const auto index = static_cast<std::uint32_t>(m_palette.size());
-        m_palette.emplace_back(tile);
-        it = m_paletteIndex.insert_or_assign(tile, index).first;
+    const int id = tile->GetInstanceID();
+    auto home = [](const TileBase* t, size_t mask) {
+        return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    };
+    if (!m_paletteSlots.empty()) {
+        const size_t mask = m_paletteSlots.size() - 1;
+        for (size_t i = home(tile, mask);; i = (i + 1) & mask) {
+            PaletteSlot& slot = m_paletteSlots[i];
+            if (slot.tile == tile) {
+                if (slot.id == id) return slot.index;
+                // A destroyed tile's entry under the same address: the new tile gets its own index.
+                slot.id = id;
+                slot.index = static_cast<std::uint32_t>(m_palette.size());
+                m_palette.emplace_back(tile);
+                return slot.index;
+            }
+            if (!slot.tile) break;
+        }
     }
-    slot = {tile, it->second};
-    return it->second;
+    if ((m_paletteSlotsUsed + 1) * 2 > m_paletteSlots.size()) {  // at most half full: probes stay short
+        std::vector<PaletteSlot> old(std::max<size_t>(64, m_paletteSlots.size() * 2));
+        old.swap(m_paletteSlots);
+        const size_t mask = m_paletteSlots.size() - 1;
+        for (const PaletteSlot& slot : old) {
+            if (!slot.tile) continue;
+            size_t i = home(slot.tile, mask);
+            while (m_paletteSlots[i].tile) i = (i + 1) & mask;
+            m_paletteSlots[i] = slot;
+        }
+    }
+    const size_t mask = m_paletteSlots.size() - 1;
+    size_t i = home(tile, mask);
+    while (m_paletteSlots[i].tile) i = (i + 1) & mask;
+    const auto index = static_cast<std::uint32_t>(m_palette.size());
+    m_palette.emplace_back(tile);
+    m_paletteSlots[i] = {tile, id, index};
+    ++m_paletteSlotsUsed;
+    return index;
 }
 
 Tilemap::Chunk* Tilemap::FindChunk(ChunkKey key) const {
@@ -107,9 +133,9 @@ std::vector<TileBase*> Tilemap::GetTilesBlock(BoundsInt b) const {
 void Tilemap::ClearAllTiles() {
     m_chunks.clear();
     m_palette.assign(1, Ref<TileBase>());
-    m_paletteIndex.clear();
+    std::fill(m_paletteSlots.begin(), m_paletteSlots.end(), PaletteSlot{});
+    m_paletteSlotsUsed = 0;
     m_lastChunk = nullptr;
-    for (TileSlot& slot : m_tileCache) slot = TileSlot{};
 }
 
 int Tilemap::GetUsedTilesCount() const {

@@ -68,18 +68,20 @@ private:
     std::unordered_map<ChunkKey, std::unique_ptr<Chunk>, ChunkKeyHash> m_chunks;
     // Palette: index 0 is the empty cell; every tile ever set has one index until ClearAllTiles.
     std::vector<Ref<TileBase>> m_palette;
-    std::unordered_map<const TileBase*, std::uint32_t> m_paletteIndex;
-    // Caches of the last chunk and tile touched: runs of writes to nearby cells skip the hashing.
-    mutable ChunkKey m_lastKey{0, 0, 0};
-    mutable Chunk* m_lastChunk = nullptr;
-    // A direct-mapped cache of palette indices by tile address: writes that mix a few tile kinds
-    // skip the palette's hash map. An entry is trusted only while the palette still holds it.
-    struct TileSlot {
+    // The palette's index by tile: open addressing in one array (a power of two, at most half
+    // full). An entry answers only for the tile it was made for: same address and same instance
+    // id (ids are never reused), so a new tile at a dead one's address gets its own index. The tile
+    // asked about is alive, so reading its id is safe; the tile an entry names is never read.
+    struct PaletteSlot {
         const TileBase* tile = nullptr;
+        int id = 0;
         std::uint32_t index = 0;
     };
-    static constexpr size_t TileCacheSize = 64;  // indexed by 6 hash bits
-    TileSlot m_tileCache[TileCacheSize];
+    std::vector<PaletteSlot> m_paletteSlots;
+    size_t m_paletteSlotsUsed = 0;
+    // Caches of the last chunk touched: runs of writes to nearby cells skip the hashing.
+    mutable ChunkKey m_lastKey{0, 0, 0};
+    mutable Chunk* m_lastChunk = nullptr;
 
     std::uint32_t PaletteIndex(TileBase* tile);
     Chunk* FindChunk(ChunkKey key) const;

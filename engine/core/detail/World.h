@@ -10,10 +10,21 @@
 
 namespace engine::detail {
 
+// Behaviours one frame pass walks. An entry leaves by turning null, so a pass in progress keeps its
+// indices and sees a destroyed behaviour as a gap; Compact drops the gaps between passes.
+struct BehaviourList {
+    std::vector<Behaviour*> items;
+    bool dirty = false;     // holds nulls
+    bool unsorted = false;  // joined out of creation order (the coroutine list)
+    uint64_t lastOrder = 0;  // the latest creation order that joined
+};
+
 struct World {
-    // Declared before the object table so it outlives it: behaviours leave this list as they die.
-    std::vector<Behaviour*> behaviours;  // creation order; null once destroyed
-    bool behavioursDirty = false;
+    // Declared before the object table so they outlive it: behaviours leave these lists as they die.
+    // kAllList holds every behaviour; kStartList those not started; the Update, LateUpdate and OnGUI
+    // lists those not yet found to lack the callback; kCoroutineList those with coroutines. Each is
+    // in creation order.
+    BehaviourList lists[kPassListCount];
     std::map<int, std::unique_ptr<GameObject>> objects;  // by instance id: creation order
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* active = nullptr;
@@ -21,7 +32,12 @@ struct World {
     int nextSceneHandle = 1;
 
     static World& Get();
+    void Join(Behaviour* b, PassList list);
+    void Leave(Behaviour* b, PassList list);
+    static bool In(const Behaviour* b, PassList list) { return b->m_slots[list] != Behaviour::kNoSlot; }
+    // Drops the gaps of every list and puts the coroutine list back in creation order.
     void CompactBehaviours();
+    void Compact(PassList list);
     void RunPendingDestroys();
 };
 

@@ -1,5 +1,8 @@
 #include "VIror/Base/Scheduler.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/core/GameObject.h"
 #include "engine/lua/Register.h"
 
@@ -18,7 +21,7 @@ void Scheduler::OnDestroy() {
     for (auto& entry : _updateList) CallbackPool().Release(std::move(entry));
     _updateList.clear();
     _removeList.clear();
-    _index.clear();
+    _index.Clear();
     if (SchedulerEngine* e = _engine.Get()) {
         e->_scheduler = nullptr;
         engine::Object::Destroy(e->GetGameObject());
@@ -41,8 +44,8 @@ Scheduler::SchedulerEngine* Scheduler::Engine() {
 void Scheduler::AddUpdate(IUpdate* callback, std::any callbackParam, bool once) {
     if (!callback) return;
     Engine();
-    if (auto it = _index.find(callback); it != _index.end()) {
-        it->second->removed = false;
+    if (CallbackInfo* known = _index.Find(callback)) {
+        known->removed = false;
         return;
     }
     std::unique_ptr<CallbackInfo> info = CallbackPool().Get();
@@ -50,20 +53,12 @@ void Scheduler::AddUpdate(IUpdate* callback, std::any callbackParam, bool once) 
     info->callbackParam = std::move(callbackParam);
     info->once = once;
     info->removed = false;
-    if (_spareIndexNodes.empty()) {
-        _index.emplace(callback, info.get());
-    } else {  // reuse a node of a swept entry: steady once-registrations allocate nothing
-        auto node = std::move(_spareIndexNodes.back());
-        _spareIndexNodes.pop_back();
-        node.key() = callback;
-        node.mapped() = info.get();
-        _index.insert(std::move(node));
-    }
+    _index.Insert(callback, info.get());
     _updateList.push_back(std::move(info));
 }
 
 void Scheduler::RemoveUpdate(IUpdate* callback) {
-    if (auto it = _index.find(callback); it != _index.end()) it->second->removed = true;
+    if (CallbackInfo* known = _index.Find(callback)) known->removed = true;
 }
 
 int Scheduler::StartCoroutine(engine::Routine routine) { return Engine()->StartCoroutine(std::move(routine)); }
@@ -116,7 +111,7 @@ void Scheduler::Sweep() {
     for (size_t read = 0; read < _updateList.size(); ++read) {
         std::unique_ptr<CallbackInfo>& entry = _updateList[read];
         if (entry->sweep) {
-            _spareIndexNodes.push_back(_index.extract(entry->callback));
+            _index.Erase(entry->callback);
             CallbackPool().Release(std::move(entry));
         } else {
             if (kept != read) _updateList[kept] = std::move(entry);
@@ -124,6 +119,60 @@ void Scheduler::Sweep() {
         }
     }
     _updateList.resize(kept);
+}
+
+size_t Scheduler::Index::Home(IUpdate* key) const {
+    // Fibonacci hashing of the address: neighbouring objects spread over the table.
+    const auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & (_slots.size() - 1);
+}
+
+Scheduler::CallbackInfo* Scheduler::Index::Find(IUpdate* key) const {
+    if (_slots.empty()) return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & (_slots.size() - 1)) {
+        if (_slots[i].first == key) return _slots[i].second;
+        if (_slots[i].first == nullptr) return nullptr;
+    }
+}
+
+void Scheduler::Index::Insert(IUpdate* key, CallbackInfo* value) {
+    if ((_count + 1) * 2 > _slots.size()) {  // at most half full: probes stay short
+        std::vector<std::pair<IUpdate*, CallbackInfo*>> old(std::max<size_t>(16, _slots.size() * 2));
+        old.swap(_slots);
+        _count = 0;
+        for (auto& [k, v] : old)
+            if (k) Insert(k, v);
+    }
+    size_t i = Home(key);
+    while (_slots[i].first) i = (i + 1) & (_slots.size() - 1);
+    _slots[i] = {key, value};
+    ++_count;
+}
+
+void Scheduler::Index::Erase(IUpdate* key) {
+    if (_slots.empty()) return;
+    const size_t mask = _slots.size() - 1;
+    size_t i = Home(key);
+    while (_slots[i].first != key) {
+        if (!_slots[i].first) return;
+        i = (i + 1) & mask;
+    }
+    // Backward shift: move later members of the probe run into the gap, so no tombstones build up.
+    for (size_t j = (i + 1) & mask; _slots[j].first; j = (j + 1) & mask) {
+        const size_t home = Home(_slots[j].first);
+        // The member at j may fill the gap at i when its home is not in (i, j] (cyclically).
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            _slots[i] = _slots[j];
+            i = j;
+        }
+    }
+    _slots[i] = {nullptr, nullptr};
+    --_count;
+}
+
+void Scheduler::Index::Clear() {
+    std::fill(_slots.begin(), _slots.end(), std::pair<IUpdate*, CallbackInfo*>{nullptr, nullptr});
+    _count = 0;
 }
 
 

@@ -6,8 +6,9 @@
 // Entries are only marked during a pass and taken out after it, so callbacks may add and remove
 // registrations (their own included) while the pass walks the list by index.
 #include <any>
+#include <cstddef>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "VIror/Base/IUpdate.h"
@@ -80,9 +81,21 @@ private:
     std::vector<std::unique_ptr<CallbackInfo>> _updateList;
     std::vector<CallbackInfo*> _removeList;
     // One entry per callback (AddUpdate revives rather than duplicates), so this index answers the
-    // list's "find by callback" without walking it.
-    std::unordered_map<IUpdate*, CallbackInfo*> _index;
-    std::vector<std::unordered_map<IUpdate*, CallbackInfo*>::node_type> _spareIndexNodes;
+    // list's "find by callback" without walking it. Open addressing in one array: once it has grown
+    // to the most entries seen, registering and leaving allocate nothing.
+    class Index {
+    public:
+        CallbackInfo* Find(IUpdate* key) const;
+        void Insert(IUpdate* key, CallbackInfo* value);
+        void Erase(IUpdate* key);
+        void Clear();
+
+    private:
+        std::vector<std::pair<IUpdate*, CallbackInfo*>> _slots;  // key null: free; size a power of two
+        size_t _count = 0;
+        size_t Home(IUpdate* key) const;
+    };
+    Index _index;
     engine::Ref<SchedulerEngine> _engine;
 
     static ObjectPool<CallbackInfo>& CallbackPool();

@@ -1,9 +1,10 @@
 #pragma once
 // An unbounded first-in first-out pool. Items are handed out as owners (std::unique_ptr) and come
 // back through Release; the pool holds only the items waiting in it. A reused item is handed out
-// as it was released, unless the hooks clear it. The waiting items sit in a ring that only grows, so
-// a pool in steady use (as many released as taken) allocates nothing. Not locked: one thread, or
-// the caller's lock.
+// as it was released, unless the hooks clear it. Not locked: one thread, or the caller's lock.
+// The waiting items sit in a ring that only grows: once it is as large as the most items that
+// ever waited at once, Get and Release of reused items allocate nothing.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -52,7 +53,7 @@ public:
     // Runs the release hook on every waiting item, in queue order, then frees them.
     void Clear() {
         for (size_t i = 0; i < _count; ++i) {
-            auto& item = _ring[(_head + i) % _ring.size()];
+            std::unique_ptr<T>& item = _ring[(_head + i) % _ring.size()];
             if (_onRelease) _onRelease(*item);
             item.reset();
         }
@@ -60,9 +61,9 @@ public:
     }
 
 private:
-    // Doubles the ring, the waiting items moved to its start in queue order.
+    // Doubles the ring, the waiting items first in queue order.
     void Grow() {
-        std::vector<std::unique_ptr<T>> bigger(_ring.empty() ? 8 : _ring.size() * 2);
+        std::vector<std::unique_ptr<T>> bigger(_ring.empty() ? 16 : _ring.size() * 2);
         for (size_t i = 0; i < _count; ++i) bigger[i] = std::move(_ring[(_head + i) % _ring.size()]);
         _ring = std::move(bigger);
         _head = 0;

@@ -356,10 +356,15 @@ void AssetManager::Update() {
         engine::Resources::UnloadUnusedAssets();
     }
 
-    // 2. Providers deliver their results; a copy, since a callback may add or remove providers.
+    // 2. Providers deliver their results; a copy, since a callback may add or remove providers,
+    // made in a buffer kept from the last frame (taken out while in use).
     if (!m_providerList.empty()) {
-        const auto providers = m_providerList;
+        std::vector<std::shared_ptr<AssetProviderBase>> providers;
+        providers.swap(m_updating);
+        providers.assign(m_providerList.begin(), m_providerList.end());
         for (auto& provider : providers) provider->Update();
+        providers.clear();
+        m_updating.swap(providers);
     }
 
     // 3. Deliveries from the cache asked for before this step. Those asked for during it wait.

@@ -136,6 +136,7 @@ private:
     std::unordered_map<std::string, std::string> m_searchPathCache;
     std::vector<std::string> m_searchPathList;
     std::vector<std::shared_ptr<AssetProviderBase>> m_providerList;
+    std::vector<std::shared_ptr<AssetProviderBase>> m_updating;  // Update's walk list, kept for its capacity
     std::unordered_map<std::string, std::unique_ptr<AssetObject>> m_loadedMap;  // owns the handles it hands out
     std::unordered_map<std::string, bool> m_loadedFolderMap;  // folders kept with '/' separators
     std::vector<AssetObjectRef> m_autoReleaseList;

@@ -31,9 +31,14 @@ void NetworkManager::Update() {
     _networkList.insert(_networkList.end(), _addNetworkList.begin(), _addNetworkList.end());
     _addNetworkList.clear();
 
-    // A listener may create or remove connections while it runs: walk a copy.
-    const std::vector<std::shared_ptr<Network>> dispatching = _networkList;
+    // A listener may create or remove connections while it runs: walk a copy, made in a buffer
+    // kept from the last frame (taken out while in use, so a nested Update gets its own).
+    std::vector<std::shared_ptr<Network>> dispatching;
+    dispatching.swap(_dispatching);
+    dispatching.assign(_networkList.begin(), _networkList.end());
     for (const auto& network : dispatching) network->Update();
+    dispatching.clear();
+    _dispatching.swap(dispatching);
 
     const std::vector<std::shared_ptr<Network>> removing = std::move(_removeNetworkList);
     _removeNetworkList.clear();

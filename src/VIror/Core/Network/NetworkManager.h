@@ -47,6 +47,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<Network>> _networkList;
+    std::vector<std::shared_ptr<Network>> _dispatching;  // Update's walk list, kept for its capacity
     std::vector<std::shared_ptr<Network>> _addNetworkList;
     std::vector<std::shared_ptr<Network>> _removeNetworkList;
     std::vector<Steppable> m_steppables;

@@ -1,6 +1,10 @@
 // Grid searches on 320 x 320 cells: the finder against the plain reference finder (linear open
-// list, full resets; tests/common) and against Boost.Graph's astar_search on the same graph (same
-// step costs, cell weights and 5 x Manhattan estimate; its graph is built once, outside the timing).
+// list, full resets; tests/common) and against Boost.Graph's A* on the same graph (same step costs,
+// cell weights and 5 x Manhattan estimate). Boost runs astar_search_no_init and resets only the
+// vertices a search touched, as the finder does, so short searches cost both what they touch. Its
+// graph is built once outside the timing, as the finder's layer is loaded once (LoadData): building
+// a 102,400-vertex graph per search would time the build, not the search. The path costs of both
+// are printed: with the 5 x Manhattan estimate neither is bound to find the cheapest path.
 // Each scenario reports searches and expanded nodes per second for all three and the finder's
 // speed-up over each. The finder and the reference must agree exactly (results and paths); Boost is
 // compared by path cost only, as it may reopen nodes and keeps no tie order. A build without
@@ -14,6 +18,7 @@
 #endif
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,9 +147,13 @@ Graph BuildGraph(const Scenario& s, const World& w, bool hexYSwap) {
 struct FoundGoal {};
 struct BudgetSpent {};
 
+// Stops at the goal or the budget, and notes every vertex the search discovered (the only ones
+// whose maps it changed), so the next search resets just those.
 class BudgetVisitor : public boost::default_astar_visitor {
 public:
-    BudgetVisitor(Vertex goal, long budget, long* examined) : m_goal(goal), m_budget(budget), m_examined(examined) {}
+    BudgetVisitor(Vertex goal, long budget, long* examined, std::vector<Vertex>* touched)
+        : m_goal(goal), m_budget(budget), m_examined(examined), m_touched(touched) {}
+    void discover_vertex(Vertex u, const Graph&) { m_touched->push_back(u); }
     void examine_vertex(Vertex u, const Graph&) {
         if (u == m_goal) throw FoundGoal();
         if (++*m_examined > m_budget) throw BudgetSpent();
@@ -154,6 +163,7 @@ private:
     Vertex m_goal;
     long m_budget;
     long* m_examined;
+    std::vector<Vertex>* m_touched;
 };
 
 class Manhattan : public boost::astar_heuristic<Graph, int64_t> {
@@ -170,8 +180,15 @@ struct BoostSearch {
     std::vector<Vertex> predecessor;
     std::vector<int64_t> distance, rank;
     std::vector<boost::default_color_type> color;
+    std::vector<Vertex> touched;
+    // The maps start as astar_search would set them, once; each search then resets only what it
+    // touched (astar_search_no_init), as the finder does.
     explicit BoostSearch(const Graph& g)
-        : graph(g), predecessor(Size * Size), distance(Size * Size), rank(Size * Size), color(Size * Size) {}
+        : graph(g), predecessor(Size * Size), distance(Size * Size, INT64_MAX), rank(Size * Size, INT64_MAX),
+          color(Size * Size, boost::white_color) {
+        for (size_t v = 0; v < predecessor.size(); ++v) predecessor[v] = Vertex(v);
+        touched.reserve(Size * Size);
+    }
 
     // The goal's cost, or -1 when the budget ran out or the goal is unreachable. Adds the vertices
     // it examined to `examined`.
@@ -179,23 +196,32 @@ struct BoostSearch {
         long examined = 0;
         const Vertex start = Vertex(from.x + from.y * Size), goal = Vertex(to.x + to.y * Size);
         auto index = boost::get(boost::vertex_index, graph);
+        const Manhattan h(goal);
+        touched.clear();
+        distance[start] = 0;
+        rank[start] = h(start);
+        int64_t cost = -1;
         try {
-            boost::astar_search(graph, start, Manhattan(goal),
-                                boost::predecessor_map(boost::make_iterator_property_map(predecessor.begin(), index))
-                                    .distance_map(boost::make_iterator_property_map(distance.begin(), index))
-                                    .rank_map(boost::make_iterator_property_map(rank.begin(), index))
-                                    .color_map(boost::make_iterator_property_map(color.begin(), index))
-                                    .weight_map(boost::get(&EdgeCost::weight, graph))
-                                    .visitor(BudgetVisitor(goal, budget, &examined))
-                                    .distance_inf(INT64_MAX)
-                                    .distance_zero(int64_t(0)));
+            boost::astar_search_no_init(graph, start, h, BudgetVisitor(goal, budget, &examined, &touched),
+                                        boost::make_iterator_property_map(predecessor.begin(), index),
+                                        boost::make_iterator_property_map(rank.begin(), index),
+                                        boost::make_iterator_property_map(distance.begin(), index),
+                                        boost::get(&EdgeCost::weight, graph),
+                                        boost::make_iterator_property_map(color.begin(), index), index,
+                                        std::less<int64_t>(), boost::closed_plus<int64_t>(INT64_MAX), INT64_MAX,
+                                        int64_t(0));
         } catch (const FoundGoal&) {
-            examinedTotal += examined;
-            return distance[goal];
+            cost = distance[goal];
         } catch (const BudgetSpent&) {
         }
+        touched.push_back(start);
+        for (Vertex v : touched) {
+            predecessor[v] = v;
+            distance[v] = rank[v] = INT64_MAX;
+            color[v] = boost::white_color;
+        }
         examinedTotal += examined;
-        return -1;
+        return cost;
     }
 };
 #endif

@@ -1,17 +1,22 @@
 // Downloads from the loopback server, resumed from half of each file: one 100 MB file, and five
 // 20 MB files at once. The baseline is libcurl's easy interface resuming the same partial copies
-// into files (one thread per file), in the same run against the same server. Both results are
+// (one thread per file), in the same run against the same server, writing through the same kind of
+// sink as the downloader: a 64 KiB buffer flushed with raw write(2) calls. Both results are
 // compared byte for byte with the served files.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "VIror/Core/AssetManager/AssetPath.h"
 #include "VIror/Core/Download/DownloadManager.h"
@@ -52,6 +57,43 @@ bool SameAsFile(const fs::path& p, const std::string& expected) {
     std::string got((std::istreambuf_iterator<char>(f)), {});
     return got == expected;
 }
+
+// The downloader's sink: bytes gathered in a 64 KiB buffer, flushed with write(2) to the end of
+// the partial copy.
+struct RawSink {
+    static constexpr size_t BufferSize = 64 * 1024;
+    int fd = -1;
+    std::string buffer;
+    bool failed = false;
+    explicit RawSink(const char* path) : fd(::open(path, O_WRONLY | O_APPEND | O_CLOEXEC)) {
+        buffer.reserve(BufferSize);
+        failed = fd < 0;
+    }
+    ~RawSink() {
+        if (fd >= 0) ::close(fd);
+    }
+    void Flush() {
+        const char* p = buffer.data();
+        size_t left = buffer.size();
+        while (left > 0 && !failed) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed = true;
+                break;
+            }
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        buffer.clear();
+    }
+    static size_t OnWrite(char* data, size_t size, size_t count, void* self) {
+        auto* sink = static_cast<RawSink*>(self);
+        sink->buffer.append(data, size * count);
+        if (sink->buffer.size() >= BufferSize) sink->Flush();
+        return sink->failed ? 0 : size * count;
+    }
+};
 
 struct Fixture {
     testing_support::LoopbackHttpServer server;
@@ -115,16 +157,18 @@ struct Fixture {
         for (auto& f : files) {
             threads.emplace_back([&, name = f.first] {
                 const fs::path path = curlOut.Path() / name;
-                std::FILE* file = std::fopen(path.c_str(), "ab");
                 const long have = static_cast<long>(fs::file_size(path));
+                RawSink sink(path.c_str());
                 CURL* easy = curl_easy_init();
                 curl_easy_setopt(easy, CURLOPT_URL, server.Url("/" + name).c_str());
                 curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(have));
-                curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
+                curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RawSink::OnWrite);
+                curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
                 curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
                 if (curl_easy_perform(easy) != CURLE_OK) ++failed;
                 curl_easy_cleanup(easy);
-                std::fclose(file);
+                sink.Flush();
+                if (sink.failed) ++failed;
             });
         }
         for (auto& t : threads) t.join();
