@@ -5,6 +5,7 @@
 namespace engine {
 
 class Camera;
+class Light2D;
 class Material;
 class Screen;
 class Shader;

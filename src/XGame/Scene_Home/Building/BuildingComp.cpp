@@ -4,6 +4,7 @@
 #include "XGame/Scene_Home/MainScene.h"
 #include "XGame/Scene_Home/MainSceneBlock.h"
 #include "engine/lua/Register.h"
+#include "engine/render/Light2D.h"
 
 namespace VIror {
 
@@ -176,9 +177,14 @@ void BuildingComp::updateLightBound() {
     const engine::Vector3 C = (B + T) * 0.5f;
     const engine::Vector3 A = T - C, D = R - C;
     _lightShapePath = {C - A * 2.0f - O, C + D * 2.0f - O, C + A * 2.0f - O, C - D * 2.0f - O};
-    // LIGHT HOOKUP (after the freeform 2D light lands): hand _lightShapePath to `light` as its
-    // shape path and have it rebuild its mesh.
+    if (engine::Light2D* light = GetLight()) {
+        light->SetShapePath({_lightShapePath.begin(), _lightShapePath.end()});
+        light->UpdateMesh();
+    }
 }
+
+engine::Light2D* BuildingComp::GetLight() const { return _light.Get(); }
+void BuildingComp::SetLight(engine::Light2D* light) { _light = engine::Ref<engine::Light2D>(light); }
 
 bool BuildingComp::GetTouchTarget(engine::Vector3, int mask) {
     if (mask != 1 && mask != -1) return false;
@@ -217,6 +223,7 @@ ENGINE_REGISTER(BuildingComp) {
         .Property("CheckEntryOnPlace", &M::GetCheckEntryOnPlace, &M::SetCheckEntryOnPlace)
         .Property("PlaceType", &M::GetPlaceType, &M::SetPlaceType)
         .Property("PlaceCellSize", &M::GetPlaceCellSize, &M::SetPlaceCellSize)
+        .Property("light", &M::GetLight, &M::SetLight)
         .Method("CanPlaceNow", &M::CanPlaceNow)
         .Method("CanPlaceByPos", &M::CanPlaceByPos)
         .Method("CheckEntrySide", &M::CheckEntrySide)

@@ -10,6 +10,7 @@
 #include "VIror/Scene/SceneObject/ITouchTargetCell.h"
 #include "VIror/Scene/SceneObject/SceneObjectComp.h"
 #include "engine/math/Geometry.h"
+#include "engine/render/Fwd.h"
 
 namespace VIror {
 
@@ -48,6 +49,9 @@ public:
     // relative to the source cell's corner.
     void updateLightBound();
     const std::array<engine::Vector3, 4>& GetLightShapePath() const { return _lightShapePath; }
+    // The building's freeform light, set in its object template; null when it has none.
+    engine::Light2D* GetLight() const;
+    void SetLight(engine::Light2D* light);
 
     bool GetTouchTarget(engine::Vector3 worldPos, int mask) override;
     int GetTouchTargetSortIndex() override { return 2; }
@@ -81,6 +85,7 @@ private:
     engine::Vector3Int _placeCell;
     engine::Ref<MainScene> _mainScene;
     std::array<engine::Vector3, 4> _lightShapePath{};
+    engine::Ref<engine::Light2D> _light;
 };
 
 }  // namespace VIror

@@ -4,6 +4,7 @@
 
 #include "HomeSceneFixture.h"
 #include "common/ExpectNear.h"
+#include "engine/render/Light2D.h"
 
 using engine::Vector3;
 using engine::Vector3Int;
@@ -189,6 +190,14 @@ TEST_F(BuildingPlacement, LightPathIsTwiceTheFootprintDiamond) {
     const auto& path = b->GetLightShapePath();
     const Vector3 expected[4] = {{0, -0.5f, 0}, {2, 0.5f, 0}, {0, 1.5f, 0}, {-2, 0.5f, 0}};
     for (int i = 0; i < 4; ++i) testing_support::ExpectNear(path[static_cast<size_t>(i)], expected[i]);
+
+    // With a light, the path becomes the light's shape and its mesh is rebuilt from it.
+    auto* light = b->GetGameObject()->AddComponent<engine::Light2D>();
+    light->SetLightType(engine::Light2DType::Freeform);
+    b->SetLight(light);
+    b->updateLightBound();
+    ASSERT_EQ(light->GetMeshPath().size(), 4u);
+    for (int i = 0; i < 4; ++i) testing_support::ExpectNear(light->GetMeshPath()[static_cast<size_t>(i)], expected[i]);
 }
 
 TEST_F(BuildingPlacement, OutsideAHomeSceneTheEntryIsNeverFree) {
