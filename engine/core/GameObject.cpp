@@ -228,6 +228,7 @@ ENGINE_REGISTER(GameObject) {
         .Property("activeInHierarchy", &GameObject::IsActiveInHierarchy)
         .Property("tag", &GameObject::GetTag, &GameObject::SetTag)
         .Property("layer", &GameObject::GetLayer, &GameObject::SetLayer)
+        .Property("hideFlags", &GameObject::GetHideFlags, &GameObject::SetHideFlags)
         .Method("SetActive", &GameObject::SetActive)
         .Raw("GetComponent", &LuaGetComponent)
         .Raw("AddComponent", &LuaAddComponent)

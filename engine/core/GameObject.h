@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/HideFlags.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Transform.h"
 
@@ -32,6 +33,9 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     int GetLayer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = layer; }
+    // Kept for the code that sets and reads them; the engine never saves objects itself.
+    HideFlags GetHideFlags() const { return m_hideFlags; }
+    void SetHideFlags(HideFlags flags) { m_hideFlags = flags; }
 
     // Adds a component; when the object is active in the hierarchy its Awake and OnEnable run now.
     template <class T, class... Args>
@@ -101,6 +105,7 @@ private:
     bool m_destroying = false;  // set first thing when it is destroyed
     std::string m_tag = "Untagged";
     int m_layer = 0;
+    HideFlags m_hideFlags = HideFlags::None;
     std::vector<std::unique_ptr<Component>> m_components;
 
     void Activate();    // Awake and OnEnable, parents before children

@@ -10,7 +10,7 @@
 
 #include "engine/base/Object.h"
 #include "engine/math/Color.h"
-#include "engine/render/HideFlags.h"
+#include "engine/base/HideFlags.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 
 #include "engine/base/Object.h"
 #include "engine/math/Geometry.h"
-#include "engine/render/HideFlags.h"
+#include "engine/base/HideFlags.h"
 
 namespace engine {
 

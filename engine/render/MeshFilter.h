@@ -2,7 +2,7 @@
 // Holds the mesh that the MeshRenderer on the same object draws (weakly: a destroyed mesh reads as
 // none). Main thread.
 #include "engine/core/Component.h"
-#include "engine/render/HideFlags.h"
+#include "engine/base/HideFlags.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Geometry.h"
-#include "engine/render/HideFlags.h"
+#include "engine/base/HideFlags.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
 namespace engine {

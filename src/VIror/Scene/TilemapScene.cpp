@@ -261,8 +261,9 @@ engine::Tilemap* TilemapScene::NewTilemap(const std::string& name, int sortLayer
         renderer = map->GetGameObject()->GetComponent<engine::TilemapRenderer>();
         if (!renderer) renderer = map->GetGameObject()->AddComponent<engine::TilemapRenderer>();
     } else {
-        // A run-time layer: made at the grid's origin, part of no scene document.
+        // A run-time layer: made at the grid's origin, hidden and never saved with the scene.
         auto* go = engine::GameObject::Create(name, grid->GetTransform());
+        go->SetHideFlags(engine::HideFlags::HideAndDontSave);
         map = go->AddComponent<engine::Tilemap>();
         renderer = go->AddComponent<engine::TilemapRenderer>();
     }

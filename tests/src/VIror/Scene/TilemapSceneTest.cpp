@@ -149,6 +149,9 @@ TEST_F(TilemapScene, TilemapsByPathNewTilemapAndSetTiles) {
     auto* road = scene->NewTilemap("Road", 3, 7);
     ASSERT_NE(road, nullptr);
     EXPECT_EQ(road->GetTransform()->GetParent(), scene->GetGrid()->GetTransform());
+    // Made at run time: hidden and never saved with the scene; an existing tilemap keeps its flags.
+    EXPECT_EQ(road->GetGameObject()->GetHideFlags(), engine::HideFlags::HideAndDontSave);
+    EXPECT_EQ(ground->GetGameObject()->GetHideFlags(), engine::HideFlags::None);
     EXPECT_EQ(scene->NewTilemap("Road", 4, 8), road);  // existing: the sorting values are re-applied
     auto* renderer = scene->GetTilemapRenderer("Road");
     EXPECT_EQ(renderer->GetSortingLayerID(), 4);
