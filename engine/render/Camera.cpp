@@ -8,16 +8,13 @@
 #include "engine/render/Rasterizer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
+#include "engine/render/detail/LiveList.h"
 
 namespace engine {
 
 namespace {
-// Every live camera, in creation order (instance ids only grow, so this is also id order).
-// Never destroyed: cameras that outlive static destruction still leave the list safely.
-std::vector<Camera*>& Cameras() {
-    static auto* list = new std::vector<Camera*>;
-    return *list;
-}
+// In creation order (instance ids only grow, so this is also id order).
+std::vector<Camera*>& Cameras() { return detail::LiveList<Camera>(); }
 }  // namespace
 
 Camera::Camera() { Cameras().push_back(this); }

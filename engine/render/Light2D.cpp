@@ -5,16 +5,12 @@
 #include <algorithm>
 
 #include "engine/render/Sprite.h"
+#include "engine/render/detail/LiveList.h"
 
 namespace engine {
 
 namespace {
-// Never destroyed: objects that outlive static destruction (a program that ends without engine
-// shutdown) still leave the list safely.
-std::vector<Light2D*>& Lights() {
-    static auto* list = new std::vector<Light2D*>;
-    return *list;
-}
+std::vector<Light2D*>& Lights() { return detail::LiveList<Light2D>(); }
 }  // namespace
 
 Light2D::Light2D() { Lights().push_back(this); }

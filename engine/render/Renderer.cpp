@@ -8,16 +8,12 @@
 #include "engine/render/Shader.h"
 #include "engine/render/SortingLayer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/detail/LiveList.h"
 
 namespace engine {
 
 namespace {
-// Never destroyed: objects that outlive static destruction (a program that ends without engine
-// shutdown) still leave the list safely.
-std::vector<Renderer*>& Renderers() {
-    static auto* list = new std::vector<Renderer*>;
-    return *list;
-}
+std::vector<Renderer*>& Renderers() { return detail::LiveList<Renderer>(); }
 }  // namespace
 
 Renderer::Renderer() { Renderers().push_back(this); }
