@@ -1,5 +1,9 @@
 #include "engine/base/Json.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "engine/base/Error.h"
 
 namespace engine {
@@ -56,5 +60,20 @@ nlohmann::ordered_json ParseOrderedJson(std::string_view text, const std::string
 }
 
 std::string detail::JsonScalarBrief(const std::string& text) { return Shortened(text, 40); }
+
+std::optional<int> JsonWholeInt(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
+    } else if (value.is_number_integer()) {
+        const auto i = value.get<std::int64_t>();
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
+    } else if (value.is_number_float()) {
+        const double d = value.get<double>();  // NaN fails every comparison; infinities fail the range
+        if (std::trunc(d) == d && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
+            return static_cast<int>(d);
+    }
+    return std::nullopt;
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 // walk over a parsed value (copies, comparisons, text output, the document builders) recurses
 // deeper than that. Error texts describe a value with JsonBrief (its kind and a short prefix),
 // never with its whole text.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ nlohmann::ordered_json ParseOrderedJson(std::string_view text, const std::string
 // True when no array or object of text lies deeper than maxDepth (a bare value has depth 0).
 // Exact for valid JSON; brackets inside strings do not count.
 bool JsonDepthWithin(std::string_view text, int maxDepth);
+
+// A whole number in int range, written as an integer or as a float (3 and 3.0 alike); empty for
+// anything else (fractions, values past the int range, NaN, non-numbers).
+std::optional<int> JsonWholeInt(const nlohmann::json& value);
 
 namespace detail {
 std::string JsonScalarBrief(const std::string& text);

@@ -1,7 +1,6 @@
 #include "engine/scene/SceneDocument.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -73,15 +72,7 @@ Component* AddDocumentComponent(GameObject& go, const lua::ClassInfo* cls) {
 int ReadInt(const json& node, const char* key, int fallback, const std::string& doc) {
     auto it = node.find(key);
     if (it == node.end()) return fallback;
-    if (it->is_number_unsigned()) {
-        if (it->get<uint64_t>() <= uint64_t{INT_MAX}) return static_cast<int>(it->get<uint64_t>());
-    } else if (it->is_number_integer()) {
-        const int64_t v = it->get<int64_t>();
-        if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
-    } else if (it->is_number_float()) {
-        const double v = it->get<double>();
-        if (v >= INT_MIN && v <= INT_MAX && std::trunc(v) == v) return static_cast<int>(v);  // false for NaN
-    }
+    if (const auto v = JsonWholeInt(*it)) return *v;
     throw Error("document '" + doc + "': \"" + key + "\" must be an integer from " + std::to_string(INT_MIN) + " to " +
                 std::to_string(INT_MAX) + ", not " + JsonBrief(*it));
 }

@@ -1,8 +1,5 @@
 #include "VIror/Core/Util/JsonConfig.h"
 
-#include <cmath>
-#include <limits>
-
 #include "VIror/Base/FileUtil.h"
 #include "VIror/Core/AssetManager/AssetUtil.h"
 #include "engine/base/Json.h"
@@ -30,23 +27,9 @@ namespace {
 int JsonConfig::GetIntConfigDef(const std::string& key, int def) const {
     const nlohmann::json* v = Find(key);
     if (!v) return def;
-    if (v->is_number_integer()) {
-        if (v->is_number_unsigned()) {
-            const auto u = v->get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
-        } else {
-            const auto i = v->get<std::int64_t>();
-            if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
-        }
-        WrongKind(key, "an int in range", *v);
-    }
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
-        if (std::isfinite(d) && std::trunc(d) == d && d >= std::numeric_limits<int>::min() &&
-            d <= std::numeric_limits<int>::max())
-            return static_cast<int>(d);
-        WrongKind(key, "an integral int in range", *v);
-    }
+    if (const auto i = engine::JsonWholeInt(*v)) return *i;
+    if (v->is_number_integer()) WrongKind(key, "an int in range", *v);
+    if (v->is_number_float()) WrongKind(key, "an integral int in range", *v);
     WrongKind(key, "a number", *v);
 }
 
