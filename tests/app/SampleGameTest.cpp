@@ -192,3 +192,40 @@ TEST(SampleGame, OpensTheHomeCityAndLogsPlacementAnswers) {
     EXPECT_EQ(out.find("home: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
+
+// The home city's heat points warm their surroundings: the fog retreats step by step, the
+// changes stop, and the settled warmth is the same on every run.
+TEST(SampleGame, WarmthSpreadsFromTheHeatPointsAndSettles) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "warmth: 2 heat points, fog line 3, factor 0.5 over 16x12 cells",
+        "warmth: step 1: 2 fog changes, 102398 snow changes",
+        "warmth: step 2: 0 fog changes, 4 snow changes",
+        "warmth: no fog or snow changes after step",
+        "warmth: settled degrees (3, 3) 30.00, (4, 3) 3.95, (5, 4) 0.22, (8, 6) 0.01, (15, 0) 0.00",
+        "warmth: 10 of 192 block cells at or above the fog line",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    // Once the changes stopped no step reports any again, and between the first step and that
+    // point the fog retreated in more steps than the first.
+    const size_t quiet = out.find("warmth: no fog or snow changes after step");
+    EXPECT_EQ(out.find("warmth: step", quiet), std::string::npos) << out;
+    int fogSteps = 0;
+    for (size_t p = out.find("warmth: step"); p < quiet; p = out.find("warmth: step", p + 1)) {
+        int step = 0, fog = 0, snow = 0;
+        if (std::sscanf(out.c_str() + p, "warmth: step %d: %d fog changes, %d snow changes", &step, &fog, &snow) == 3 &&
+            fog > 0)
+            ++fogSteps;
+    }
+    EXPECT_GE(fogSteps, 2) << out;
+    EXPECT_EQ(out.find("warmth: no home city"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Failed to load compute shader"), std::string::npos) << out;
+}
