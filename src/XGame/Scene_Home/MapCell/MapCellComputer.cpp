@@ -111,6 +111,10 @@ void MapCellComputer::FillSnowEnum() {
             }
         }
     }
+    // The kernel marks only classes below 9 (or no class): their tiles, once per step. A class
+    // the list does not reach is never marked, so asking for it here logs nothing.
+    for (size_t k = 0; k < static_cast<size_t>(SnowThresholds); ++k)
+        snowTiles[k] = k < n ? SnowTileIndex(static_cast<int>(k)) : 0;
 }
 
 int MapCellComputer::SnowTileIndex(int k) const {
@@ -136,7 +140,10 @@ void MapCellComputer::BuildChangeLists() {
     for (int i = 0; i < Count; ++i) {
         const MCVect& r = vectDst[static_cast<size_t>(i)];
         if (r.bFog == 2 || r.bFog == -2) changedMCFogList[fog++] = {i, r.bFog < 0 ? 1 : 0};
-        if (r.sEnum < 0) changedMCSnowList[snow++] = {i, SnowTileIndex(r.sEnum == INT32_MIN ? INT32_MAX : -r.sEnum)};
+        if (r.sEnum < 0) {
+            const int cls = r.sEnum == INT32_MIN ? INT32_MAX : -r.sEnum;
+            changedMCSnowList[snow++] = {i, cls < SnowThresholds ? snowTiles[cls] : SnowTileIndex(cls)};
+        }
     }
     if (fog < changedMCFogList.size()) changedMCFogList[fog].index = -1;
     if (snow < changedMCSnowList.size()) changedMCSnowList[snow].index = -1;

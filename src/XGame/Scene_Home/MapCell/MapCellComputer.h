@@ -82,6 +82,8 @@ private:
     std::unique_ptr<engine::ComputeBuffer> bufferWeight, bufferSnowEnum, bufferDst, bufferCache;
     float weightList[3] = {Weight0, Weight1, -1.0f};
     float snowEnum[MapCellGrid::SnowThresholds];
+    // The tile index of each class the kernel can mark (0 to 8), looked up once a step.
+    int snowTiles[MapCellGrid::SnowThresholds] = {};
     SnowEnumTable snowEnumList = std::make_shared<std::vector<std::shared_ptr<std::vector<float>>>>();
     float fogLine = StartFogLine;
     mutable bool snowErrorLogged = false;
