@@ -70,7 +70,11 @@ void MapCellComputer::Init(engine::ComputeShader* cs) {
     shader->SetFloat("fogLine", fogLine);
 }
 
-void MapCellComputer::MakeCpuCopy() { vectDst.assign(Count, MCVect{0, 0, 1, 1, 0}); }
+void MapCellComputer::MakeCpuCopy() {
+    // One record per thread of a dispatch: 16 * 16 * 1 threads in each of 20 * 20 * 1 groups.
+    const int records = groupNumX * groupNumY * groupNumZ * groupSizeX * groupSizeY * groupSizeZ;
+    vectDst.assign(static_cast<size_t>(records), MCVect{0, 0, 1, 1, 0});
+}
 
 void MapCellComputer::ExecuteVect() {
     if (!shader) return;
@@ -151,7 +155,7 @@ void MapCellComputer::BuildChangeLists() {
 
 void MapCellComputer::UpdateMapCellData(int x, int y, const MapCell& mc) {
     if (x < 0 || y < 0 || x >= Side || y >= Side || vectDst.empty()) return;
-    MCVect& r = vectDst[static_cast<size_t>(x + Side * y)];
+    MCVect& r = vectDst[static_cast<size_t>(x + groupSize * y)];
     r.elem = mc.degree;
     r.factor = mc.factor;
     r.bLock = mc.bLockDegree ? 1 : 0;

@@ -52,6 +52,8 @@ public:
     bool GetUploadFlag() const { return bChange; }
     bool GetStillChangingFlag() const { return bBuffChange; }
     bool HasShader() const { return shader != nullptr; }
+    // True from creation on; nothing depends on it.
+    bool IsInit() const { return bInit; }
     // Shared with the scripts, which fill it: entry k is {threshold, snow tile index} of class k.
     using SnowEnumTable = std::shared_ptr<std::vector<std::shared_ptr<std::vector<float>>>>;
     const SnowEnumTable& SnowEnumList() const { return snowEnumList; }
