@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include "engine/lua/Register.h"
 
 namespace engine {
 namespace {
@@ -161,6 +164,12 @@ std::string_view EaseTypeName(EaseType type) {
     const auto i = static_cast<int>(type);
     if (i < 0 || i >= kEaseTypeCount) return {};
     return kNames[static_cast<size_t>(i)];
+}
+
+
+ENGINE_REGISTER(EaseType) {
+    auto e = lua::Enum<EaseType>("engine.EaseType");
+    for (int i = 0; i < kEaseTypeCount; ++i) e.Value(std::string(EaseTypeName(static_cast<EaseType>(i))), static_cast<EaseType>(i));
 }
 
 }  // namespace engine
