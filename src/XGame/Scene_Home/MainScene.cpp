@@ -7,6 +7,7 @@
 #include "VIror/Core/AStart/AstartFinder.h"
 #include "XGame/Scene_Home/MainSceneBlock.h"
 #include "XGame/Scene_Home/MainSceneMgr.h"
+#include "XGame/Scene_Home/MapCell/MapCellMgr.h"
 #include "XGame/Scene_Home/Terrain/XSceneTerrain.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/base/Error.h"
@@ -20,7 +21,9 @@
 
 namespace VIror {
 
-MainScene::MainScene() : msMgr(MainSceneMgr::Instance()) {}
+MainScene::MainScene() : mcMgr(std::make_shared<MapCellMgr>()), msMgr(MainSceneMgr::Instance()) {}
+
+MainScene::~MainScene() = default;
 
 engine::Material* MainScene::GetSceneMaterial() const { return _sceneMaterial.Get(); }
 void MainScene::SetSceneMaterial(engine::Material* m) { _sceneMaterial = m; }
@@ -36,6 +39,7 @@ MainSceneBlock* MainScene::GetMainSceneBlock() const {
 
 void MainScene::OnDestroy() {
     TilemapScene::OnDestroy();
+    if (mcMgr) mcMgr->Clear();
     _homeBlock = nullptr;
     _sceneTerrain.Reset();
 }
@@ -60,6 +64,32 @@ void MainScene::LoadSceneData() {
     }
     const engine::Vector3Int size = block->GetSize();
     GetAstartFinder()->LoadData(size.x, size.y, block->GetBlockData());
+    if (mcMgr) mcMgr->Init(block->GetStartPosition(), size, this);
+}
+
+void MainScene::Update() {
+    if (mcMgr) mcMgr->Update();
+}
+
+void MainScene::UpdateMapCellBoundsTileRes(int tilemapTag, engine::BoundsInt bounds, int val) {
+    if (mcMgr) mcMgr->UpdateMapCellBoundsTileRes(tilemapTag, bounds, val);
+}
+
+void MainScene::UpdateSnowTilemap() {
+    std::vector<int> list;
+    if (mcMgr) mcMgr->UpdateMapCellSnowTilemap(list);
+}
+
+std::shared_ptr<MainSceneMgr::TileRes> MainScene::GetMapCellTileMapRes(int tilemapTag, engine::Vector3Int pos) const {
+    if (!mcMgr || !mcMgr->GetMapCell(pos.x, pos.y)) return nullptr;
+    MainSceneBlock* block = GetMainSceneBlock();
+    if (!block) return nullptr;
+    const ByteArray layer = block->FindTileTagData(tilemapTag);
+    if (!layer) return nullptr;
+    auto dict = msMgr->GetTilemapRes(tilemapTag);
+    if (!dict) return nullptr;
+    auto it = dict->find(MainSceneBlock::ByteAt(layer, block->GetIndexFromPosition(pos)));
+    return it == dict->end() ? nullptr : it->second;
 }
 
 void MainScene::SetTiles(int tagName, const std::vector<engine::Vector3Int>& list, engine::TileBase* tile) {
@@ -114,6 +144,11 @@ ENGINE_REGISTER(MainScene) {
         .Method("GetSceneTerrain", &M::GetSceneTerrain)
         .Method("ShowBlock", &M::ShowBlock)
         .Method("GetSceneObjectChild", &M::GetSceneObjectChild)
+        .Field("mcMgr", &M::mcMgr)
+        .Property("MCMgr", [](const M& m) { return m.mcMgr; })
+        .Method("UpdateMapCellBoundsTileRes", &M::UpdateMapCellBoundsTileRes)
+        .Method("UpdateSnowTilemap", &M::UpdateSnowTilemap)
+        .Method("GetMapCellTileMapRes", &M::GetMapCellTileMapRes)
         .DocumentOnly({"_sceneMaterial", "_sceneWaterMaterial"});
 }
 

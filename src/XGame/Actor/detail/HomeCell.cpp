@@ -7,10 +7,19 @@
 #include "XGame/Scene_Home/MainScene.h"
 #include "XGame/Scene_Home/MainSceneBlock.h"
 #include "XGame/Scene_Home/MapCell/MapCell.h"
+#include "XGame/Scene_Home/MapCell/MapCellMgr.h"
 
 namespace VIror::detail {
 
-MapCell* HomeMapCell(const TilemapScene*, engine::Vector3Int) { return nullptr; }
+MapCell* HomeMapCell(const TilemapScene* scene, engine::Vector3Int cell) {
+    const auto* home = dynamic_cast<const MainScene*>(scene);
+    const MapCellMgr* mgr = home ? home->GetMCMgr() : nullptr;
+    if (!mgr) return nullptr;
+    const long long gx = static_cast<long long>(cell.x) - mgr->GetStartX();
+    const long long gy = static_cast<long long>(cell.y) - mgr->GetStartY();
+    if (gx < 0 || gy < 0 || gx >= mgr->GetMaxRow() || gy >= mgr->GetMaxCol()) return nullptr;
+    return mgr->MapCellAt(static_cast<int>(gx), static_cast<int>(gy));
+}
 
 bool HomeIsRoad(const TilemapScene* scene, engine::Vector3Int cell) {
     const auto* home = dynamic_cast<const MainScene*>(scene);
