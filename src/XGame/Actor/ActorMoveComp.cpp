@@ -13,6 +13,7 @@
 #include "VIror/Scene/TilemapScene.h"
 #include "XGame/Actor/detail/HomeCell.h"
 #include "XGame/Actor/detail/WalkTime.h"
+#include "XGame/Scene_Home/MainScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -43,7 +44,10 @@ const std::shared_ptr<EventManager>& ActorMoveComp::GetEventManager() {
     return _eventManger;
 }
 
-void ActorMoveComp::SetCurrentScene(TilemapScene* scene) { _currentScene = scene; }
+void ActorMoveComp::SetCurrentScene(TilemapScene* scene) {
+    _currentScene = scene;
+    _home = detail::AsHome(scene);
+}
 
 TilemapScene* ActorMoveComp::GetCurrentScene() const { return _currentScene.Get(); }
 
@@ -253,7 +257,7 @@ void ActorMoveComp::MovementStep(float dt) {
     TilemapScene* scene = _currentScene.Get();
     engine::Transform* t = GetTransform();
     const engine::Vector3 here = t->GetLocalPosition();
-    const float factor = scene ? detail::HomeTileSpeedFactor(scene, scene->LocalToCell(here)) : 1.0f;
+    const float factor = scene ? detail::HomeTileSpeedFactor(_home.Get(), scene->LocalToCell(here)) : 1.0f;
     float speed = factor * _speed * _roadspeed;
     SpeedReductionInfo& r = _speedReductionInfo;
     if (r.duration > 0) {

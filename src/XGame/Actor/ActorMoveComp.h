@@ -25,6 +25,7 @@ namespace VIror {
 
 class ASeekerWarpper;
 class EventManager;
+class MainScene;
 class TilemapScene;
 
 class ActorMoveComp : public engine::Behaviour, public IUpdate {
@@ -139,6 +140,7 @@ private:
     std::shared_ptr<PointList> _resultMapPosList;
     std::shared_ptr<EventManager> _eventManger;
     engine::Ref<TilemapScene> _currentScene;
+    engine::Ref<MainScene> _home;  // the scene as the home city, null for any other
     bool _moveAlways = true;
     engine::Vector3 _lastMovePos;
     int _onRoadState = 0;

@@ -7,6 +7,7 @@
 #include "VIror/Scene/SceneObject/SceneObjectComp.h"
 #include "VIror/Scene/TilemapScene.h"
 #include "XGame/Actor/detail/HomeCell.h"
+#include "XGame/Scene_Home/MainScene.h"
 #include "engine/lua/Register.h"
 
 namespace VIror {
@@ -24,14 +25,15 @@ float Dot(engine::Vector3 a, engine::Vector3 b) { return a.x * b.x + a.y * b.y +
 
 }  // namespace
 
-NormalASeekerWarpper::NormalASeekerWarpper(TilemapScene* scene) : ASeekerWarpper(scene) {}
+NormalASeekerWarpper::NormalASeekerWarpper(TilemapScene* scene)
+    : ASeekerWarpper(scene), _home(detail::AsHome(scene)) {}
 
 engine::Vector3Int NormalASeekerWarpper::CellOfIndex(int index) const {
     return _sceneBlock ? _sceneBlock->GetPositionFromIndex(index) : engine::Vector3Int{};
 }
 
 int NormalASeekerWarpper::CheckWeight(const ByteArray&, int index) {
-    return detail::HomeTileWeight(_scene.Get(), CellOfIndex(index));
+    return detail::HomeTileWeight(_home.Get(), CellOfIndex(index));
 }
 
 void NormalASeekerWarpper::MergeCellList(engine::Vector3 startPos, engine::Vector3 endPos,

@@ -9,6 +9,8 @@
 
 namespace VIror {
 
+class MainScene;
+
 class NormalASeekerWarpper : public ASeekerWarpper {
 public:
     explicit NormalASeekerWarpper(TilemapScene* scene);
@@ -26,6 +28,7 @@ protected:
     engine::Vector3Int CellOfIndex(int index) const;
 
     std::vector<engine::Vector3> tempPointList;
+    engine::Ref<MainScene> _home;  // the scene as the home city, null for any other
 };
 
 }  // namespace VIror

@@ -6,6 +6,7 @@
 #include "VIror/Scene/TilemapScene.h"
 #include "XGame/Actor/detail/HomeCell.h"
 #include "XGame/Actor/detail/WalkTime.h"
+#include "XGame/Scene_Home/MainScene.h"
 #include "XGame/Scene_Home/MapCell/MapCell.h"
 #include "engine/lua/Register.h"
 
@@ -24,7 +25,7 @@ int NpcMoveWeightASeekerWarpper::CombineWeights(int tile, int safety) {
 }
 
 int NpcMoveWeightASeekerWarpper::CheckWeight(const ByteArray&, int index) {
-    MapCell* mc = detail::HomeMapCell(_scene.Get(), CellOfIndex(index));
+    MapCell* mc = detail::HomeMapCell(_home.Get(), CellOfIndex(index));
     if (!mc) return 1;
     const std::optional<int> tile = detail::TileMoveWeight(mc->MovableTileRes.get());
     if (!tile) return 1;

@@ -18,11 +18,18 @@
 #include "VIror/Scene/SceneContext.h"
 #include "XGame/Actor/ActorMoveComp.h"
 #include "XGame/Actor/NpcMoveWeightASeekerWarpper.h"
+#include "VIror/Core/AssetManager/AssetManager.h"
 #include "XGame/Scene_Home/MainScene.h"
+#include "XGame/Scene_Home/MapCell/MapCell.h"
+#include "XGame/Scene_Home/MapCell/MapCellComputer.h"
+#include "XGame/Scene_Home/MapCell/MapCellKernels.h"
+#include "XGame/Scene_Home/MapCell/MapCellMgr.h"
 #include "common/AllocationCounter.h"
 #include "common/HomeSceneData.h"
+#include "common/MemoryProvider.h"
 #include "common/TimeSeconds.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/compute/ComputeShader.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -41,6 +48,7 @@ constexpr float Spacing = 0.5f;
 
 struct Home {
     std::unique_ptr<engine::TextAsset> asset;
+    std::shared_ptr<testing_support::MemoryProvider> shaders;
     VIror::MainScene* scene = nullptr;
 };
 
@@ -49,6 +57,12 @@ Home MakeHome() {
     engine::Debug::SetConsoleOutput(false);
     engine::Time::UseFixedStep(1.0f / 60.0f);
     Home h;
+    // The map cells' compute shader, which the home scene loads as it wakes.
+    VIror::AssetManager::DestoryInstance();
+    h.shaders = std::make_shared<testing_support::MemoryProvider>();
+    h.shaders->Add(VIror::MapCellComputer::ShaderPath,
+                   std::make_unique<engine::ComputeShader>(VIror::MapCellKernels::KernelSetName));
+    VIror::AssetManager::Instance()->AddAssetProvider(h.shaders, true);
     auto data = testing_support::HomeSceneData::Empty(0, 0, Side, Side);
     for (int y = 0; y < Side; ++y)
         for (int x = 0; x < Side; ++x)
@@ -62,6 +76,15 @@ Home MakeHome() {
     h.scene->SetSceneData(h.asset.get());
     root->SetActive(true);
     VIror::SceneContext::CurrentTilemapSceneRaw = h.scene;
+    // Every map cell gets a movable tile: speed ratio 0.5 to 1.5, move weight 0 to 4.
+    std::vector<std::shared_ptr<VIror::MainSceneMgr::TileRes>> tiles;
+    for (int k = 0; k < 5; ++k) {
+        tiles.push_back(std::make_shared<VIror::MainSceneMgr::TileRes>());
+        tiles.back()->fConfig = {0, 0.5f + 0.25f * static_cast<float>(k), static_cast<float>(k)};
+    }
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            h.scene->GetMCMgr()->GetMapCell(x, y)->MovableTileRes = tiles[static_cast<size_t>((x * 7 + y * 3) % 5)];
     return h;
 }
 
@@ -197,6 +220,7 @@ void BM_ActorMoveFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = allocations / frames;
     state.counters["search_allocs_per_frame"] = searchAllocations / frames;
     engine::Engine::Shutdown();
+    VIror::AssetManager::DestoryInstance();
 }
 BENCHMARK(BM_ActorMoveFrame)->Unit(benchmark::kMicrosecond);
 
@@ -253,6 +277,7 @@ void BM_NpcWeightAgainstTable(benchmark::State& state) {
     state.counters["weight_ratio"] = oursCells / plainCells;
     state.counters["search_ratio"] = oursSearch / plainSearch;
     engine::Engine::Shutdown();
+    VIror::AssetManager::DestoryInstance();
 }
 BENCHMARK(BM_NpcWeightAgainstTable)->Unit(benchmark::kMillisecond);
 

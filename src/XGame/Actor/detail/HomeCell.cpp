@@ -11,8 +11,9 @@
 
 namespace VIror::detail {
 
-MapCell* HomeMapCell(const TilemapScene* scene, engine::Vector3Int cell) {
-    const auto* home = dynamic_cast<const MainScene*>(scene);
+MainScene* AsHome(TilemapScene* scene) { return dynamic_cast<MainScene*>(scene); }
+
+MapCell* HomeMapCell(const MainScene* home, engine::Vector3Int cell) {
     const MapCellMgr* mgr = home ? home->GetMCMgr() : nullptr;
     if (!mgr) return nullptr;
     const long long gx = static_cast<long long>(cell.x) - mgr->GetStartX();
@@ -21,8 +22,7 @@ MapCell* HomeMapCell(const TilemapScene* scene, engine::Vector3Int cell) {
     return mgr->MapCellAt(static_cast<int>(gx), static_cast<int>(gy));
 }
 
-bool HomeIsRoad(const TilemapScene* scene, engine::Vector3Int cell) {
-    const auto* home = dynamic_cast<const MainScene*>(scene);
+bool HomeIsRoad(const MainScene* home, engine::Vector3Int cell) {
     const MainSceneBlock* block = home ? home->GetMainSceneBlock() : nullptr;
     return block && block->IsRoad(cell);
 }
@@ -43,8 +43,8 @@ std::optional<float> ConfigAt(const MainSceneMgr::TileRes* res, int index) {
     return res->fConfig[static_cast<size_t>(index)];
 }
 
-const MainSceneMgr::TileRes* MovableTile(const TilemapScene* scene, engine::Vector3Int cell) {
-    const MapCell* mc = HomeMapCell(scene, cell);
+const MainSceneMgr::TileRes* MovableTile(const MainScene* home, engine::Vector3Int cell) {
+    const MapCell* mc = HomeMapCell(home, cell);
     return mc ? mc->MovableTileRes.get() : nullptr;
 }
 
@@ -56,12 +56,12 @@ std::optional<int> TileMoveWeight(const MainSceneMgr::TileRes* res) {
     return WeightFromFloat(*w);
 }
 
-int HomeTileWeight(const TilemapScene* scene, engine::Vector3Int cell) {
-    return TileMoveWeight(MovableTile(scene, cell)).value_or(1);
+int HomeTileWeight(const MainScene* home, engine::Vector3Int cell) {
+    return TileMoveWeight(MovableTile(home, cell)).value_or(1);
 }
 
-float HomeTileSpeedFactor(const TilemapScene* scene, engine::Vector3Int cell) {
-    const std::optional<float> f = ConfigAt(MovableTile(scene, cell), GameContext::TileResFloatConfig_MoveSpeedRadio);
+float HomeTileSpeedFactor(const MainScene* home, engine::Vector3Int cell) {
+    const std::optional<float> f = ConfigAt(MovableTile(home, cell), GameContext::TileResFloatConfig_MoveSpeedRadio);
     return f && *f > 0.0f ? *f : 1.0f;
 }
 

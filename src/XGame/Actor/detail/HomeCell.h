@@ -8,16 +8,21 @@
 
 namespace VIror {
 
+class MainScene;
 class MapCell;
 class TilemapScene;
 
 namespace detail {
 
-// The map cell under a cell of the home scene; null on any other scene, without a map-cell
+// The scene as the home city; null for any other scene. Callers that ask per cell or per frame
+// keep the answer: the type test is the costly part of a cell's lookup.
+MainScene* AsHome(TilemapScene* scene);
+
+// The map cell under a cell of the home scene; null without the home scene, without a map-cell
 // manager, or outside the map-cell grid.
-MapCell* HomeMapCell(const TilemapScene* scene, engine::Vector3Int cell);
-// Whether the cell is a road of the home scene's data; false on any other scene.
-bool HomeIsRoad(const TilemapScene* scene, engine::Vector3Int cell);
+MapCell* HomeMapCell(const MainScene* home, engine::Vector3Int cell);
+// Whether the cell is a road of the home scene's data; false without the home scene.
+bool HomeIsRoad(const MainScene* home, engine::Vector3Int cell);
 
 // A float weight as a cell weight: +infinity and NaN block (int's minimum); other values are
 // truncated toward zero and saturate at int's ends.
@@ -28,11 +33,11 @@ int WeightFromFloat(float weight);
 std::optional<int> TileMoveWeight(const MainSceneMgr::TileRes* res);
 // The weight of a cell of the home scene: the move weight of its map cell's movable tile; 1 when
 // there is none (also on another scene and where there is no map cell).
-int HomeTileWeight(const TilemapScene* scene, engine::Vector3Int cell);
+int HomeTileWeight(const MainScene* home, engine::Vector3Int cell);
 
 // The move-speed factor of a cell of the home scene: its movable tile's speed ratio; 1 without
 // one, when the float list is too short, and for a ratio of 0 or less (or NaN).
-float HomeTileSpeedFactor(const TilemapScene* scene, engine::Vector3Int cell);
+float HomeTileSpeedFactor(const MainScene* home, engine::Vector3Int cell);
 
 }  // namespace detail
 }  // namespace VIror

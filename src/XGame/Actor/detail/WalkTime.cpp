@@ -12,13 +12,14 @@ namespace {
 
 constexpr float kInfinite = std::numeric_limits<float>::infinity();
 
-float SegmentSpeed(const TilemapScene* scene, const SceneBlock* block, engine::Vector3 from, const WalkSpeeds& s) {
+float SegmentSpeed(const TilemapScene* scene, const MainScene* home, const SceneBlock* block, engine::Vector3 from,
+                   const WalkSpeeds& s) {
     if (s.roadspeed == 1.0f || !scene) return s.movespeed;
     const engine::Vector3Int cell = scene->LocalToCell(from);
     const int raw = block ? block->GetRawData(cell) : -1;
     if (raw == SceneBlock::DataBlockBuilding || raw == SceneBlock::DataBlockUnlockRegion)
         return s.movespeed * s.dynmicBlockspeed;
-    return HomeIsRoad(scene, cell) ? s.movespeed * s.roadspeed : s.movespeed;
+    return HomeIsRoad(home, cell) ? s.movespeed * s.roadspeed : s.movespeed;
 }
 
 // The segment's seconds, or +infinity when it cannot be walked at a positive speed.
@@ -45,7 +46,7 @@ float SegmentTime(float c, float speed, float time, const WalkSpeeds& s) {
 
 }  // namespace
 
-float WalkDuration(const TilemapScene* scene, const SceneBlock* block, engine::Vector3 sPos,
+float WalkDuration(TilemapScene* scene, const SceneBlock* block, engine::Vector3 sPos,
                    const std::vector<engine::Vector3>& pathPosList, const WalkSpeeds& speeds) {
     if (pathPosList.empty()) return 0.0f;
     size_t nearest = 0;
@@ -60,11 +61,12 @@ float WalkDuration(const TilemapScene* scene, const SceneBlock* block, engine::V
     }
     size_t first = nearest;
     if (engine::Vector3::Distance(pathPosList[nearest], sPos) <= 0.0001f) ++first;
+    const MainScene* home = AsHome(scene);
     float time = 0.0f;
     engine::Vector3 from = sPos;
     for (size_t i = first; i < pathPosList.size(); ++i) {
         const engine::Vector3 p = pathPosList[i];
-        time += SegmentTime(engine::Vector3::Distance(p, from), SegmentSpeed(scene, block, from, speeds), time, speeds);
+        time += SegmentTime(engine::Vector3::Distance(p, from), SegmentSpeed(scene, home, block, from, speeds), time, speeds);
         from = p;
     }
     return time;

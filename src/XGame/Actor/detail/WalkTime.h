@@ -27,7 +27,7 @@ struct WalkSpeeds {
 // point itself is skipped when sPos stands on it). A zero-length segment takes 0 s; a segment
 // that would need a speed of 0 or less (speed 0, or a slow-down taking all of it) makes the whole
 // answer +infinity.
-float WalkDuration(const TilemapScene* scene, const SceneBlock* block, engine::Vector3 sPos,
+float WalkDuration(TilemapScene* scene, const SceneBlock* block, engine::Vector3 sPos,
                    const std::vector<engine::Vector3>& pathPosList, const WalkSpeeds& speeds);
 
 }  // namespace detail
