@@ -126,16 +126,16 @@ bool ActorMoveComp::MoveToByCell(engine::Vector3Int cellPos, bool ignorBlock) {
 
 void ActorMoveComp::Stop() {
     _pathSegList.SetPath(nullptr);
-    if (_bmoving) {
-        _bmoving = false;
-        Raise(MoveStop);
-    }
-    DropDeadFollowers();
-    for (size_t i = 0; i < _followerList.size(); ++i)
-        if (ActorMoveComp* f = _followerList[i].Get()) f->StopFollow();
+    EndMove();
 }
 
 void ActorMoveComp::StopFollow() {
+    EndMove();
+    _pathSegList.SetPath(nullptr);
+    _prePathSegList.SetPath(nullptr);
+}
+
+void ActorMoveComp::EndMove() {
     if (_bmoving) {
         _bmoving = false;
         Raise(MoveStop);
@@ -143,8 +143,6 @@ void ActorMoveComp::StopFollow() {
     DropDeadFollowers();
     for (size_t i = 0; i < _followerList.size(); ++i)
         if (ActorMoveComp* f = _followerList[i].Get()) f->StopFollow();
-    _pathSegList.SetPath(nullptr);
-    _prePathSegList.SetPath(nullptr);
 }
 
 void ActorMoveComp::SetMoveSpeedReduction(float threshold, float duration) {
@@ -344,13 +342,14 @@ void ActorMoveComp::OnEnable() {
 
 void ActorMoveComp::OnDisable() {
     if (!_moveAlways && _registered) {
-        Scheduler::Instance()->RemoveUpdate(this);
+        if (Scheduler* s = Scheduler::InstanceIfCreated()) s->RemoveUpdate(this);
         _registered = false;
     }
 }
 
 void ActorMoveComp::OnDestroy() {
-    if (_registered) Scheduler::Instance()->RemoveUpdate(this);
+    // At shutdown the scheduler may be gone already: no new one is made for this.
+    if (Scheduler* s = Scheduler::InstanceIfCreated(); s && _registered) s->RemoveUpdate(this);
     _registered = false;
     // Followers walk on their own again; a follower leaves its leader's chain.
     for (size_t i = 0; i < _followerList.size(); ++i) {

@@ -121,6 +121,8 @@ private:
     void CopyTrackToFollowers();
     void PullFollowers(float distance);
     void StopFollow();
+    // Not moving any more ("MoveStop" when it was), and the followers stop following.
+    void EndMove();
     void DropDeadFollowers();
     void Renumber();
     void DrawMoveLine();

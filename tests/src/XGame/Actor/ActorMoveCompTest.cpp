@@ -303,6 +303,22 @@ TEST_F(ActorMove, RoadChangesAreNeverRaisedAndPauseFreezesWithoutEvents) {
     EXPECT_EQ(a.move->GetOnRoadData(), 0);
 }
 
+TEST_F(ActorMove, ADisabledActorWalksOnUnlessMoveAlwaysIsOff) {
+    for (bool always : {true, false}) {
+        Actor& a = MakeActor(C(0, 1));
+        a.move->SetMoveAlways(always);
+        ASSERT_TRUE(a.move->MoveTo(C(0, 1) + Vector3{2, 0, 0}, true));
+        Frames(2);
+        a.move->SetEnabled(false);
+        const float before = a.move->GetPathSegList().GetDistance();
+        Frames(10);
+        EXPECT_EQ(a.move->GetPathSegList().GetDistance() > before, always) << always;
+        a.move->SetEnabled(true);
+        Frames(2);
+        EXPECT_GT(a.move->GetPathSegList().GetDistance(), before);
+    }
+}
+
 TEST_F(ActorMove, ASpeedOfZeroStandsStillAndItsEstimateIsInfinite) {
     Actor& a = MakeActor(C(0, 1));
     EXPECT_EQ(a.move->CalCurrentPathDuration(), -1.0f);
