@@ -2,13 +2,12 @@
 // listener, and the move line drawn, over whole engine frames.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "VIror/Base/Scheduler.h"
 #include "VIror/Core/Event/EventManager.h"
 #include "VIror/Scene/AStart/seeker/ASeekerWarpper.h"
 #include "XGame/Actor/ActorMoveComp.h"
 #include "common/AllocationCounter.h"
+#include "common/FilledBlock.h"
 #include "common/SceneFixture.h"
 
 namespace {
@@ -26,9 +25,7 @@ protected:
 };
 
 TEST_F(ActorMoveAllocation, AWalkingFrameAllocatesNothing) {
-    std::string data(16 + 40 * 40, '\1');
-    const int32_t head[4] = {0, 0, 40, 40};
-    std::memcpy(data.data(), head, sizeof head);
+    const std::string data = testing_support::FilledBlock(0, 0, 40, 40);
     VIror::TilemapScene* scene = MakeScene("Town", true, &data);
     auto seeker = std::make_shared<VIror::ASeekerWarpper>(scene);
     int notices = 0;

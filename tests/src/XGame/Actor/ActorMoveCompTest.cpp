@@ -12,6 +12,7 @@
 #include "XGame/Actor/ActorMoveComp.h"
 #include "XGame/Actor/NpcMoveWeightASeekerWarpper.h"
 #include "common/ExpectNear.h"
+#include "common/FilledBlock.h"
 #include "common/SceneFixture.h"
 #include "engine/core/Debug.h"
 #include "engine/render/LineRenderer.h"
@@ -36,17 +37,10 @@ public:
     int notices = 0;
 };
 
-std::string OpenBlock(int sizeX, int sizeY) {
-    std::string out(16 + static_cast<size_t>(sizeX * sizeY), '\1');
-    const int32_t head[4] = {0, 0, sizeX, sizeY};
-    std::memcpy(out.data(), head, sizeof head);
-    return out;
-}
-
 class ActorMove : public testing_support::SceneTest {
 protected:
     VIror::TilemapScene* scene = nullptr;
-    std::string data = OpenBlock(12, 8);
+    std::string data = testing_support::FilledBlock(0, 0, 12, 8);
     std::shared_ptr<VIror::UserWeightASeekerWarpper> seeker;
     // Cells of weight -5 and cells blocked outright (-1); all others cost 0.
     std::vector<Vector3Int> minusFive, walls;

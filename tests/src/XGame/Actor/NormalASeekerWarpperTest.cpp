@@ -11,6 +11,7 @@
 #include "XGame/Actor/NormalASeekerWarpper.h"
 #include "XGame/Actor/detail/HomeCell.h"
 #include "common/ExpectNear.h"
+#include "common/FilledBlock.h"
 #include "common/SceneFixture.h"
 #include "engine/physics2d/EdgeCollider2D.h"
 
@@ -44,17 +45,10 @@ TEST(HomeCellWeight, ATileWithoutTheMoveWeightCountsAsNoTile) {
     EXPECT_EQ(VIror::detail::TileMoveWeight(&full), INT_MIN);
 }
 
-std::string OpenBlock(int sizeX, int sizeY) {
-    std::string out(16 + static_cast<size_t>(sizeX * sizeY), '\1');
-    const int32_t head[4] = {0, 0, sizeX, sizeY};
-    std::memcpy(out.data(), head, sizeof head);
-    return out;
-}
-
 class NormalSeeker : public testing_support::SceneTest {
 protected:
     VIror::TilemapScene* scene = nullptr;
-    std::string data = OpenBlock(10, 6);
+    std::string data = testing_support::FilledBlock(0, 0, 10, 6);
     void SetUp() override {
         SceneTest::SetUp();
         scene = MakeScene("Town", true, &data);

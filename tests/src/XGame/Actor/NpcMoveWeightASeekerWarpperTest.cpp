@@ -6,6 +6,7 @@
 
 #include "VIror/Scene/AStart/SceneBlock.h"
 #include "XGame/Actor/NpcMoveWeightASeekerWarpper.h"
+#include "common/FilledBlock.h"
 #include "common/SceneFixture.h"
 
 using engine::EaseType;
@@ -29,17 +30,10 @@ TEST(NpcWeight, TileAndSafetyCombineBySign) {
         EXPECT_EQ(NpcMoveWeightASeekerWarpper::CombineWeights(c.tile, c.safety), c.weight) << c.tile << " " << c.safety;
 }
 
-std::string BlockRecord(int sizeX, int sizeY) {
-    std::string out(16 + static_cast<size_t>(sizeX * sizeY), '\1');
-    const int32_t head[4] = {0, 0, sizeX, sizeY};
-    std::memcpy(out.data(), head, sizeof head);
-    return out;
-}
-
 class WalkTime : public testing_support::SceneTest {
 protected:
     VIror::TilemapScene* scene = nullptr;
-    std::string data = BlockRecord(10, 10);
+    std::string data = testing_support::FilledBlock(0, 0, 10, 10);
     void SetUp() override {
         SceneTest::SetUp();
         scene = MakeScene("Town", true, &data);

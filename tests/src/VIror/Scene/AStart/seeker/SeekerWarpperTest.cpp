@@ -12,6 +12,7 @@
 #include "VIror/Scene/AStart/seeker/DebugHexWeightASeekerWarpper.h"
 #include "VIror/Scene/AStart/seeker/UserWeightASeekerWarpper.h"
 #include "common/ExpectNear.h"
+#include "common/FilledBlock.h"
 #include "common/SceneFixture.h"
 #include "engine/core/Debug.h"
 
@@ -22,14 +23,6 @@ using VIror::ASeekerWarpper;
 using VIror::ByteArray;
 
 namespace {
-
-// A block record of sizeX x sizeY cells starting at (startX, startY), every byte `fill`.
-std::string BlockRecord(int startX, int startY, int sizeX, int sizeY, uint8_t fill) {
-    std::string out(16 + static_cast<size_t>(sizeX * sizeY), static_cast<char>(fill));
-    const int32_t head[4] = {startX, startY, sizeX, sizeY};
-    std::memcpy(out.data(), head, sizeof head);
-    return out;
-}
 
 class SeekerWarpper : public testing_support::SceneTest {
 protected:
@@ -43,7 +36,7 @@ protected:
         listener = engine::Debug::AddListener([this](const std::string& m, const std::string&, engine::LogType t) {
             if (t == engine::LogType::Error) errors.push_back(m);
         });
-        data = BlockRecord(-2, 1, 8, 6, 1);
+        data = testing_support::FilledBlock(-2, 1, 8, 6);
         scene = MakeScene("Town", true, &data);
     }
     void TearDown() override {
