@@ -11,6 +11,7 @@ local connection  -- the sample's one TCP connection, kept for the whole run
 local scene = require "game.scene"
 local home = require "game.home"
 local warmth = require "game.warmth"
+local walkers = require "game.walkers"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -30,6 +31,9 @@ function C_Update(deltaTime, unscaledDeltaTime)
     if frame == 80 then home.open() end
     home.update()
     warmth.update(frame)
+    -- Figures walk the home city between frames 90 and 230.
+    if frame == 90 then walkers.start() end
+    if frame > 90 and frame <= 230 then walkers.update() end
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end
