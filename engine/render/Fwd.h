@@ -5,8 +5,10 @@
 namespace engine {
 
 class Camera;
+class CullingGroup;
 class Light2D;
 class Material;
+class ParticleSystemRenderer;
 class Screen;
 class Shader;
 class SortingLayer;
