@@ -53,6 +53,7 @@ const std::vector<Area> kAreas = {
     {"src/VIror/Lua/", {"engine/", "src/VIror/Base/", "src/VIror/Core/"}},
     {"src/VIror/Render/", {"engine/", "src/VIror/Base/", "src/VIror/Core/"}},
     {"src/VIror/Scene/", {"engine/", "src/VIror/Base/", "src/VIror/Core/", "src/VIror/Render/"}},
+    {"src/VIror/UI/", {"engine/", "src/VIror/Base/", "src/VIror/Core/", "src/VIror/Render/", "src/VIror/Scene/"}},
     {"src/XGame/", {"engine/", "src/VIror/"}},
     {"src/Test/", {"engine/", "src/VIror/", "src/XGame/"}},
     {"tools/lib/", {"engine/"}},
