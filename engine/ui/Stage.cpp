@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/lua/Register.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/StagePainter.h"
 
 namespace engine::ui {
 
@@ -29,6 +30,7 @@ Stage::Stage() : Container("Stage") {
     cam->SetRenderType(CameraRenderType::Overlay);
     cam->SetBackgroundColor({0, 0, 0, 1});
     m_camera = cam;
+    go->AddComponent<StagePainter>()->SetSortingOrder(32767);
     Input::SetPointerOverUIQuery([] { return Stage::InstanceIfCreated() && Stage::InstanceIfCreated()->IsTouchOnUI(); });
 }
 

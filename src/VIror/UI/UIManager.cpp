@@ -2,6 +2,7 @@
 
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "VIror/Scene/SceneContext.h"
+#include "VIror/Scene/TilemapScene.h"
 #include "VIror/UI/XGLoader.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/audio/AudioClip.h"
@@ -33,6 +34,8 @@ void UIManager::Awake() {
                                    engine::ui::DestroyMethod& method) { return OnLoadResource(name, ext, type, method); };
     engine::ui::Stage* stage = engine::ui::Stage::Instance();
     if (engine::Camera* cam = stage->GetCamera()) cam->SetBackgroundColor({0, 0, 0, 1});
+    // First used after a scene became active: the stage camera goes on that scene's camera now.
+    if (SceneContext::CurrentTilemapSceneRaw.Get()) OnSceneActive();
 }
 
 void UIManager::OnDestroy() {

@@ -54,7 +54,16 @@ ENGINE_REGISTER(GearEntity) {
     engine::lua::Class<E>("VIror.GearEntity")
         .Constructor<>()
         .Field("gearType", &E::gearType)
-        .Field("gameObjectList", &E::gameObjectList);
+        .Property(
+            "gameObjectList",
+            [](const E& e) {
+                std::vector<engine::GameObject*> out;
+                for (const auto& r : e.gameObjectList) out.push_back(r.Get());
+                return out;
+            },
+            [](E& e, const std::vector<engine::GameObject*>& list) {
+                e.gameObjectList.assign(list.begin(), list.end());
+            });
 }
 
 }  // namespace VIror
