@@ -1,6 +1,7 @@
 #include "engine/ui/Stage.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
@@ -96,10 +97,12 @@ void Stage::SortWorldSpacePanelsByYOrder(int panelSortingOrder) {
         m_sortIndices.push_back(i);
     }
     if (m_sortPanels.size() > 1) {
+        // The id -> previous index map, ordered by id for the look-ups of the comparison.
+        std::sort(m_sortIndexById.begin(), m_sortIndexById.end());
         auto previous = [this](const Panel* p) {
-            for (const auto& [id, index] : m_sortIndexById)
-                if (id == p->GetInstanceID()) return index;
-            return 0;
+            const int id = p->GetInstanceID();
+            auto it = std::lower_bound(m_sortIndexById.begin(), m_sortIndexById.end(), std::make_pair(id, INT_MIN));
+            return it != m_sortIndexById.end() && it->first == id ? it->second : 0;
         };
         // Higher Y first; equal Y keeps the earlier child first, so equal panels never swap.
         std::sort(m_sortPanels.begin(), m_sortPanels.end(), [&](const Panel* a, const Panel* b) {

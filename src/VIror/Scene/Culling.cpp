@@ -6,7 +6,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Transform.h"
 #include "engine/lua/Register.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystemRenderer.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 
 namespace VIror {
 
@@ -49,6 +51,10 @@ void Culling::onVisibleChange(bool visible) {
     if (!_cullAnimation) return;
     engine::GameObject* self = GetGameObject();
     if (!self) return;
+    if (auto* anim = self->GetComponent<engine::SkeletonAnimation>()) {
+        anim->SetEnabled(shown);
+        if (auto* mesh = self->GetComponent<engine::MeshRenderer>()) mesh->SetEnabled(shown);
+    }
     if (auto* particles = self->GetComponent<engine::ParticleSystemRenderer>()) particles->SetEnabled(shown);
 }
 

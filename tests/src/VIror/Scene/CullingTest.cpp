@@ -11,7 +11,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystemRenderer.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/render/Screen.h"
 
 using testing_support::ExpectNear;
@@ -197,9 +199,11 @@ TEST_F(Culling, SphereFollowsTheTransformButNotItsScale) {
     EXPECT_FLOAT_EQ(s.radius, 2);
 }
 
-TEST_F(Culling, AnimationFlagSwitchesTheParticleRendererAndDestroyedFollowersAreLogged) {
+TEST_F(Culling, AnimationFlagSwitchesAnimationMeshAndParticleRenderersAndDestroyedFollowersAreLogged) {
     auto* c = Make("fx", 40);
     auto* particles = c->GetGameObject()->AddComponent<engine::ParticleSystemRenderer>();
+    auto* anim = c->GetGameObject()->AddComponent<engine::SkeletonAnimation>();
+    auto* mesh = c->GetGameObject()->AddComponent<engine::MeshRenderer>();
     auto* gone = engine::GameObject::Create("gone");
     c->AddGameObject(gone);
     engine::Object::DestroyImmediate(gone);
@@ -208,8 +212,12 @@ TEST_F(Culling, AnimationFlagSwitchesTheParticleRendererAndDestroyedFollowersAre
     Mgr()->SetCullingCamera(camera);
     Frames(2);
     EXPECT_FALSE(particles->IsEnabled());
+    EXPECT_FALSE(anim->IsEnabled());
+    EXPECT_FALSE(mesh->IsEnabled());
     EXPECT_TRUE(log.Contains("onVisibleChange obj == nullfx"));
     camera->GetTransform()->SetPosition({40, 0, -10});
     Frames(2);
     EXPECT_TRUE(particles->IsEnabled());
+    EXPECT_TRUE(anim->IsEnabled());
+    EXPECT_TRUE(mesh->IsEnabled());
 }

@@ -9,11 +9,15 @@
 #include "VIror/Scene/Gear/GearActive.h"
 #include "VIror/Scene/Gear/GearActiveGroup.h"
 #include "VIror/Scene/Gear/GearActiveGroupMgr.h"
+#include "VIror/Scene/Gear/GearSpineSkin.h"
 #include "VIror/Scene/Gear/GearSprite.h"
 #include "common/ExpectNear.h"
 #include "common/SceneFixture.h"
 #include "engine/core/LogCapture.h"
 #include "engine/render/Sprite.h"
+#include "engine/skeleton/Skeleton.h"
+#include "engine/skeleton/SkeletonData.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 
 using testing_support::ExpectNear;
 using VIror::GearActiveGroup;
@@ -197,4 +201,32 @@ TEST_F(Gear, SpriteGearIgnoresIndicesOutsideItsList) {
     gear->SetSpriteOrder(3, 7);
     EXPECT_EQ(r->GetSortingLayerID(), 3);
     EXPECT_EQ(r->GetSortingOrder(), 7);
+}
+
+TEST_F(Gear, SpineSkinGearPutsItsSkinOnWhenEnabledAndLogsAMissingOne) {
+    auto data = engine::SkeletonDataAsset::Parse(
+        R"({"name": "lamp", "bones": [{"name": "root"}], "skins": [{"name": "red", "attachments": {}}, {"name": "blue", "attachments": {}}]})",
+        "Assets/lamp.skel.json", nullptr);
+    ASSERT_NE(data, nullptr);
+    auto* go = Obj("lamp");
+    go->SetActive(false);
+    auto* anim = go->AddComponent<engine::SkeletonAnimation>();
+    anim->SetSkeletonDataAsset(data.get());
+    anim->Initialize();
+    auto* gear = go->AddComponent<VIror::GearSpineSkin>();
+    gear->_skeletonAnimation = anim;
+    gear->_skinName = "blue";
+    engine::LogCapture log;
+    go->SetActive(true);
+    ASSERT_NE(anim->GetSkeleton()->GetSkin(), nullptr);
+    EXPECT_EQ(anim->GetSkeleton()->GetSkin()->GetName(), "blue");
+    gear->SetSkin("red");
+    EXPECT_EQ(anim->GetSkeleton()->GetSkin()->GetName(), "red");
+    gear->_skinName = "";  // the default: no skin of that name
+    gear->SetEnabled(false);
+    gear->SetEnabled(true);
+    EXPECT_TRUE(log.Contains("GearSpineSkin skine: skeleton:lamp"));
+    EXPECT_EQ(anim->GetSkeleton()->GetSkin()->GetName(), "red");
+    gear->_skeletonAnimation = nullptr;
+    gear->SetSkin("blue");  // nothing without an animation
 }
