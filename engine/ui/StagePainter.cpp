@@ -15,14 +15,12 @@
 
 namespace engine::ui {
 
-namespace {
-// The scene camera the stage camera is stacked on; null when none.
-const Camera* BaseOf(const Camera* stageCamera) {
-    for (const Camera* c : Camera::GetAllCameras())
+const Camera* StagePainter::BaseOf(const Camera* stageCamera) const {
+    Camera::GetAllCameras(m_cameras);  // into kept storage: drawing allocates nothing
+    for (const Camera* c : m_cameras)
         if (c != stageCamera && c->StackContains(stageCamera)) return c;
     return nullptr;
 }
-}  // namespace
 
 void StagePainter::LateUpdate() {
     if (Camera* cam = GetGameObject()->GetComponent<Camera>())

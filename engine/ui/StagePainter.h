@@ -6,8 +6,10 @@
 // looks at a region of the world no scene uses, so only it sees this renderer. Main thread.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/Fwd.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine::ui {
@@ -32,7 +34,10 @@ private:
     void DrawTree(DrawList& list, const Container& c, float ox, float oy) const;
     void DrawQuad(DrawList& list, const Texture2D* tex, Color tint, float x, float y, float w, float h) const;
     const Texture2D* TextTexture(const TextField& t) const;
+    // The scene camera the stage camera is stacked on; null when none.
+    const Camera* BaseOf(const Camera* stageCamera) const;
     mutable std::map<int, TextCache> m_text;
+    mutable std::vector<Camera*> m_cameras;
 };
 
 }  // namespace engine::ui
