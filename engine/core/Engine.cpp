@@ -16,6 +16,7 @@ namespace {
 struct LoopState {
     std::function<void()> input, render;
     void (*draw)() = nullptr;
+    void (*cull)() = nullptr;
     bool running = true;
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
@@ -40,6 +41,7 @@ void DestroyEverything() {
 void Engine::SetInputPhase(std::function<void()> p) { Loop().input = std::move(p); }
 void Engine::SetRenderPhase(std::function<void()> p) { Loop().render = std::move(p); }
 void Engine::SetDrawPhase(void (*draw)()) { Loop().draw = draw; }
+void Engine::SetCullPhase(void (*cull)()) { Loop().cull = cull; }
 bool Engine::IsRunning() { return Loop().running; }
 
 void Engine::Post(std::function<void()> fn) {
@@ -104,6 +106,7 @@ bool Engine::Step() {
     runPass(detail::kLateUpdateList, Behaviour::kLateUpdateBit, [](Behaviour* b) { b->LateUpdate(); });
 
     if (loop.render) detail::Guarded(loop.render);
+    if (loop.cull) detail::Guarded(loop.cull);
     if (loop.draw) detail::Guarded(loop.draw);
     GUI::BeginPass();
     runPass(detail::kGUIList, Behaviour::kGUIBit, [](Behaviour* b) { b->OnGUI(); });

@@ -10,8 +10,9 @@ namespace engine {
 //   3. Start of behaviours that have not started
 //   4. Update of behaviours, in creation order, then their coroutines
 //   5. LateUpdate
-//   6. render: the render phase (culling groups), then the cameras draw into the frame and the
-//      frame goes to its surface (engine/render/Graphics.h: kept in memory, written as PNG, or
+//   6. render: the render phase, then the culling step (every culling group tests its spheres
+//      against its camera and reports visibility changes, engine/render/CullingGroup.h), then the
+//      cameras draw into the frame and the frame goes to its surface (engine/render/Graphics.h: kept in memory, written as PNG, or
 //      shown in the window), then the debug GUI pass (OnGUI)
 //   7. end of frame: deferred destroys, then the quit when one was asked for
 // This is the only place that order is written down.
@@ -22,6 +23,8 @@ public:
     // The cameras' draw and the frame's hand-off to its surface. engine/render sets it once, from a
     // static initialiser (the frame loop sits below the renderer); Shutdown keeps it.
     static void SetDrawPhase(void (*draw)());
+    // The culling step, set once by engine/render from a static initialiser like the draw phase.
+    static void SetCullPhase(void (*cull)());
 
     // Runs one frame. Answers false once the application has quit.
     static bool Step();

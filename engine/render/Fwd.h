@@ -5,12 +5,14 @@
 namespace engine {
 
 class Camera;
+class CullingGroup;
 class Light2D;
 class LineRenderer;
 class Material;
 class Mesh;
 class MeshFilter;
 class MeshRenderer;
+class ParticleSystemRenderer;
 class Screen;
 class Shader;
 class SortingLayer;

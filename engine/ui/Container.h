@@ -1,5 +1,6 @@
 #pragma once
-// A UI element with ordered children. The container owns its children; removing a child hands
+// A UI element with ordered children (a component of the toolkit: what package components are made
+// as, and what names are looked up in). The container owns its children; removing a child hands
 // ownership back to the caller. Child order is the order of adding (or the index given), which is
 // the order the toolkit draws and walks them. Main thread only.
 #include <memory>
@@ -15,6 +16,7 @@ public:
     explicit Container(std::string name = {});
     ~Container() override;
     const char* GetTypeName() const override { return "Container"; }
+    Container* AsContainer() override { return this; }
 
     // Appends child (taken from its current parent first is the caller's job: a child that already
     // has a parent is refused with engine::Error). Answers the child.
@@ -36,6 +38,10 @@ public:
     Element* GetChild(std::string_view name) const;
     // The children in order. Good until the next change of this container.
     const std::vector<std::unique_ptr<Element>>& GetChildren() const { return m_children; }
+
+protected:
+    // For containers that reorder their own children in place.
+    std::vector<std::unique_ptr<Element>>& MutableChildren() { return m_children; }
 
 private:
     std::vector<std::unique_ptr<Element>> m_children;

@@ -259,3 +259,55 @@ TEST(SampleGame, FiguresWalkTheHomeCityAndReportTheirMoves) {
     EXPECT_EQ(out.find("move: no home scene"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
+
+// Frames 90 to 230 of the home city: culled decorations switch off while moved out of view and on
+// again when back, street lamps fade by gear type, and the UI package shows a measured screen label
+// and a sign over the farmhouse, drawn by the stage camera into the captured frames.
+TEST(SampleGame, CullsDecorationsSwitchesLampsAndShowsItsUIPackage) {
+    testing_support::TempDir persistent, frames;
+    const ClientRun run = RunClient("--frames 240 --screen 640x360 --persistent " + persistent.Str() + " --capture " +
+                                    frames.Str() + " --capture-every 20");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "ui: label 'Home city' is 70 px wide, at Stage/cityLabel/component/Label/title",
+        "ui: event onShown with the home label",
+        "ui: sign over Farmhouse",
+        "culling: deco1 shown at frame 91",
+        "culling: deco3 shown at frame 91",
+        "culling: deco2 hidden at frame 122",
+        "culling: deco3 hidden at frame 122",
+        "gear: streetLamp faded out, lamp1 active false",
+        "culling: deco2 shown at frame 172",
+        "culling: deco3 shown at frame 172",
+        "gear: streetLamp faded in, lamp1 active true",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("culling: deco1 hidden"), std::string::npos) << out;
+    EXPECT_EQ(out.find("OnLoadResource AssetLoadAsync is not loaded"), std::string::npos) << out;
+    EXPECT_EQ(out.find("cityview:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+
+    const engine::Frame shown = ReadFrame(frames.Path() / "frame_000100.png");
+    const engine::Frame culled = ReadFrame(frames.Path() / "frame_000160.png");
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_EQ(culled.width, 640);
+    // The label's plate (its colour #283c96) on the screen's top-left, in both frames.
+    for (const auto* f : {&shown, &culled}) {
+        const auto plate = Pixel(*f, 86, 12);
+        EXPECT_NEAR(plate[0], 40, 3);
+        EXPECT_NEAR(plate[1], 60, 3);
+        EXPECT_NEAR(plate[2], 150, 3);
+    }
+    // The third decoration stands at the bottom while shown and is gone while culled.
+    int differing = 0;
+    for (int y = 325; y < 352; ++y)
+        for (int x = 372; x < 400; ++x)
+            if (Pixel(shown, x, y) != Pixel(culled, x, y)) ++differing;
+    EXPECT_GT(differing, 50);
+}

@@ -47,12 +47,13 @@ const std::vector<Area> kAreas = {
     {"engine/lua/", {"engine/base/"}},
     {"engine/math/", {"engine/base/", "engine/lua/"}},
     {"engine/core/", {"engine/base/", "engine/lua/", "engine/math/"}},
-    {"engine/*", {"engine/"}},  // assets, audio, compute, input, net, render, scene, tilemap, ui, ...
+    {"engine/*", {"engine/"}},  // assets, audio, compute, input, net, render, scene, skeleton, tilemap, ui, ...
     {"src/VIror/Base/", {"engine/"}},
     {"src/VIror/Core/", {"engine/", "src/VIror/Base/"}},
     {"src/VIror/Lua/", {"engine/", "src/VIror/Base/", "src/VIror/Core/"}},
     {"src/VIror/Render/", {"engine/", "src/VIror/Base/", "src/VIror/Core/"}},
     {"src/VIror/Scene/", {"engine/", "src/VIror/Base/", "src/VIror/Core/", "src/VIror/Render/"}},
+    {"src/VIror/UI/", {"engine/", "src/VIror/Base/", "src/VIror/Core/", "src/VIror/Render/", "src/VIror/Scene/"}},
     {"src/XGame/", {"engine/", "src/VIror/"}},
     {"src/Test/", {"engine/", "src/VIror/", "src/XGame/"}},
     {"tools/lib/", {"engine/"}},

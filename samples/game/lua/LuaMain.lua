@@ -12,6 +12,7 @@ local scene = require "game.scene"
 local home = require "game.home"
 local warmth = require "game.warmth"
 local walkers = require "game.walkers"
+local cityview = require "game.cityview"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -34,6 +35,7 @@ function C_Update(deltaTime, unscaledDeltaTime)
     -- Figures walk the home city between frames 90 and 230.
     if frame == 90 then walkers.start() end
     if frame > 90 and frame <= 230 then walkers.update() end
+    cityview.update(frame)
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

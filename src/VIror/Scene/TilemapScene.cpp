@@ -10,6 +10,8 @@
 #include "VIror/Core/GameContext.h"
 #include "VIror/Scene/AStart/SceneBlock.h"
 #include "VIror/Scene/SceneCamera.h"
+#include "VIror/Scene/CullingMgr.h"
+#include "VIror/Scene/Gear/GearActiveGroupMgr.h"
 #include "VIror/Scene/SceneContext.h"
 #include "VIror/Scene/SceneEventHandler.h"
 #include "VIror/Scene/SceneObject/ITouchTarget.h"
@@ -91,8 +93,11 @@ void TilemapScene::SetEventHandler(std::unique_ptr<SceneEventHandler> handler) {
     if (handler) _eventHandler = std::move(handler);
 }
 
+GearActiveGroupMgr* TilemapScene::GetGearActiveGroupMgr() const { return _gearActiveGroupMgr.Get(); }
+
 void TilemapScene::Awake() {
     _dynamicRootNode = engine::GameObject::Create("Dynamic", GetTransform());
+    _gearActiveGroupMgr = GetGameObject()->GetComponent<GearActiveGroupMgr>();
     _aFinder = std::make_shared<AstartFinder>();
     if (_sceneData) LoadSceneData();
 }
@@ -189,6 +194,7 @@ void TilemapScene::OnEnable() {
         OnSetInputEvent(true);
     }
     if (SceneContext::OnSceneActive.HasListeners()) SceneContext::OnSceneActive.Invoke();
+    CullingMgr::Instance()->SetCullingCamera(SceneContext::CheckMainCamera(true));
 }
 
 void TilemapScene::OnDisable() {
@@ -202,6 +208,11 @@ void TilemapScene::OnDisable() {
         if (engine::Camera* def = GameContext::DefaultCamera.Get()) def->GetGameObject()->SetActive(true);
     }
     if (SceneContext::OnSceneDeactive.HasListeners()) SceneContext::OnSceneDeactive.Invoke();
+    if (CullingMgr* culling = CullingMgr::InstanceIfCreated()) {
+        SceneCamera* cam = GetSceneCamera();
+        engine::Camera* own = cam ? cam->GetCamera() : nullptr;
+        if (own && culling->GetCullingCamera() == own) culling->SetCullingCamera(nullptr);
+    }
 }
 
 void TilemapScene::OnSetInputEvent(bool enable) {
@@ -409,6 +420,7 @@ ENGINE_REGISTER(TilemapScene) {
     using engine::Vector3Int;
     engine::lua::Class<M>("VIror.TilemapScene").Base<engine::Behaviour>()
         .Property("_grid", &M::GetGrid, &M::SetGridField)
+        .Property("GearActiveGroupMgr", &M::GetGearActiveGroupMgr)
         .Property("_sceneData", &M::GetSceneData, &M::SetSceneData)
         .Property("_sceneCamera", &M::GetSceneCamera, &M::SetSceneCameraField)
         .Field("mbShowMoveBlock", &M::mbShowMoveBlock)

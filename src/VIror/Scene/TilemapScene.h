@@ -19,6 +19,7 @@
 namespace VIror {
 
 class AstartFinder;
+class GearActiveGroupMgr;
 class ITouchTarget;
 class ITouchTargetCell;
 class SceneBlock;
@@ -42,6 +43,8 @@ public:
     SceneCamera* GetSceneCamera() const;
     engine::Grid* GetGrid() const;
     engine::GameObject* GetDynamicRoot() const { return _dynamicRootNode.Get(); }
+    // The gear manager on this scene's object, taken when the scene is made (null without one).
+    GearActiveGroupMgr* GetGearActiveGroupMgr() const;
     SceneBlock* GetSceneBlock() const { return _sceneBlock.get(); }
     AstartFinder* GetAstartFinder() const { return _aFinder.get(); }
     // Shared with scripts, which may keep them past the scene's destruction.
@@ -132,6 +135,7 @@ private:
     std::vector<PointEntry> _touchTargetList;
     std::vector<CellEntry> _touchTargetCellList;
     engine::Ref<engine::GameObject> _dynamicRootNode;
+    engine::Ref<GearActiveGroupMgr> _gearActiveGroupMgr;
     std::unique_ptr<SceneEventHandler> _eventHandler;
     std::shared_ptr<SceneBlock> _sceneBlock;
     std::shared_ptr<AstartFinder> _aFinder;

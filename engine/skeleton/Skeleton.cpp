@@ -1,0 +1,187 @@
+#include "engine/skeleton/Skeleton.h"
+
+#include "engine/lua/Register.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/base/Error.h"
+
+namespace engine {
+
+namespace {
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
+}  // namespace
+
+void Bone::SetToSetupPose() {
+    x = m_data->x;
+    y = m_data->y;
+    rotation = m_data->rotation;
+    scaleX = m_data->scaleX;
+    scaleY = m_data->scaleY;
+    shearX = m_data->shearX;
+    shearY = m_data->shearY;
+}
+
+void Bone::UpdateWorldTransform(float skeletonX, float skeletonY, float skeletonScaleX, float skeletonScaleY) {
+    const float rx = (rotation + shearX) * kDegToRad, ry = (rotation + 90.0f + shearY) * kDegToRad;
+    const float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
+    const float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
+    if (!m_parent) {
+        a = la * skeletonScaleX;
+        b = lb * skeletonScaleX;
+        c = lc * skeletonScaleY;
+        d = ld * skeletonScaleY;
+        worldX = x * skeletonScaleX + skeletonX;
+        worldY = y * skeletonScaleY + skeletonY;
+        return;
+    }
+    const Bone& p = *m_parent;
+    worldX = p.a * x + p.b * y + p.worldX;
+    worldY = p.c * x + p.d * y + p.worldY;
+    a = p.a * la + p.b * lc;
+    b = p.a * lb + p.b * ld;
+    c = p.c * la + p.d * lc;
+    d = p.c * lb + p.d * ld;
+}
+
+float Bone::GetWorldRotationX() const { return std::atan2(c, a) * kRadToDeg; }
+float Bone::GetWorldScaleX() const { return std::sqrt(a * a + c * c); }
+float Bone::GetWorldScaleY() const { return std::sqrt(b * b + d * d); }
+
+Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : m_data(std::move(data)) {
+    // Bones come parent first (the loader checks it), so parent pointers are into the final vector.
+    m_bones.reserve(m_data->bones.size());
+    for (const BoneData& bd : m_data->bones)
+        m_bones.emplace_back(bd, bd.parent >= 0 ? &m_bones[static_cast<size_t>(bd.parent)] : nullptr);
+    m_slots.reserve(m_data->slots.size());
+    for (const SlotData& sd : m_data->slots) m_slots.emplace_back(sd, m_bones[static_cast<size_t>(sd.bone)]);
+    SetSlotsToSetupPose();
+}
+
+Bone* Skeleton::FindBone(std::string_view name) {
+    for (Bone& b : m_bones)
+        if (b.GetName() == name) return &b;
+    return nullptr;
+}
+
+Slot* Skeleton::FindSlot(std::string_view name) {
+    for (Slot& s : m_slots)
+        if (s.GetName() == name) return &s;
+    return nullptr;
+}
+
+void Skeleton::UpdateWorldTransform() {
+    for (Bone& b : m_bones) b.UpdateWorldTransform(x, y, scaleX, scaleY);
+}
+
+void Skeleton::SetBonesToSetupPose() {
+    for (Bone& b : m_bones) b.SetToSetupPose();
+}
+
+void Skeleton::SetSlotsToSetupPose() {
+    for (Slot& s : m_slots) {
+        s.color = s.GetData().color;
+        const std::string& name = s.GetData().attachmentName;
+        s.SetAttachment(name.empty() ? nullptr : GetAttachment(s.GetData().index, name));
+    }
+}
+
+void Skeleton::SetSkin(std::shared_ptr<Skin> skin) {
+    if (skin == m_skin) return;
+    if (skin) {
+        for (Slot& s : m_slots) {
+            const int index = s.GetData().index;
+            if (m_skin) {
+                const auto& current = s.GetAttachment();
+                if (!current) continue;
+                if (const auto* other = skin->GetAttachment(index, current->name)) s.SetAttachment(*other);
+            } else if (const std::string& name = s.GetData().attachmentName; !name.empty()) {
+                if (const auto* a = skin->GetAttachment(index, name)) s.SetAttachment(*a);
+            }
+        }
+    }
+    m_skin = std::move(skin);
+}
+
+bool Skeleton::SetSkin(std::string_view skinName) {
+    std::shared_ptr<Skin> skin = m_data->FindSkin(skinName);
+    if (!skin) return false;
+    SetSkin(std::move(skin));
+    return true;
+}
+
+std::shared_ptr<RegionAttachment> Skeleton::GetAttachment(int slotIndex, std::string_view name) const {
+    if (m_skin)
+        if (const auto* a = m_skin->GetAttachment(slotIndex, name)) return *a;
+    if (const auto def = m_data->GetDefaultSkin())
+        if (const auto* a = def->GetAttachment(slotIndex, name)) return *a;
+    return nullptr;
+}
+
+std::shared_ptr<RegionAttachment> Skeleton::GetAttachment(std::string_view slotName, std::string_view name) const {
+    const int index = m_data->FindSlotIndex(slotName);
+    return index < 0 ? nullptr : GetAttachment(index, name);
+}
+
+std::string Skeleton::SetAttachment(const char* slotName, std::shared_ptr<RegionAttachment> attachment) {
+    if (!slotName) throw std::invalid_argument("slotName cannot be null.");
+    for (Slot& s : m_slots) {
+        if (s.GetData().name != slotName) continue;
+        std::string previous = s.GetAttachment() ? s.GetAttachment()->name : std::string();
+        s.SetAttachment(std::move(attachment));
+        return previous;
+    }
+    throw Error(std::string("Slot not found: ") + slotName);
+}
+
+SkeletonBounds Skeleton::GetBounds() const {
+    float minX = std::numeric_limits<float>::max(), minY = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    bool any = false;
+    float v[8];
+    for (const Slot& s : m_slots) {
+        const RegionAttachment* r = s.GetAttachment().get();
+        if (!r) continue;
+        const Bone& b = s.GetBone();
+        r->ComputeWorldVertices(b.a, b.b, b.c, b.d, b.worldX, b.worldY, v);
+        for (int i = 0; i < 8; i += 2) {
+            minX = std::min(minX, v[i]);
+            maxX = std::max(maxX, v[i]);
+            minY = std::min(minY, v[i + 1]);
+            maxY = std::max(maxY, v[i + 1]);
+        }
+        any = true;
+    }
+    if (!any) return {};
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+ENGINE_REGISTER(Skeleton) {
+    lua::Class<Skeleton>("engine.Skeleton")
+        .Field("x", &Skeleton::x)
+        .Field("y", &Skeleton::y)
+        .Field("scaleX", &Skeleton::scaleX)
+        .Field("scaleY", &Skeleton::scaleY)
+        .Field("color", &Skeleton::color)
+        .Method("SetSkin", [](Skeleton& s, const std::string& name) { return s.SetSkin(std::string_view(name)); })
+        .Method("SetToSetupPose", &Skeleton::SetToSetupPose)
+        .Method("SetBonesToSetupPose", &Skeleton::SetBonesToSetupPose)
+        .Method("SetSlotsToSetupPose", &Skeleton::SetSlotsToSetupPose)
+        .Method("UpdateWorldTransform", &Skeleton::UpdateWorldTransform)
+        // From scripts the attachment is named: the slot's own attachment of that name (nil empties).
+        .Method("SetAttachment", [](Skeleton& s, const char* slotName, const char* attachmentName) {
+            std::shared_ptr<RegionAttachment> a;
+            if (slotName && attachmentName) a = s.GetAttachment(std::string_view(slotName), attachmentName);
+            return s.SetAttachment(slotName, std::move(a));
+        })
+        .Method("GetBounds", [](const Skeleton& s) {
+            const SkeletonBounds b = s.GetBounds();
+            return std::tuple<float, float, float, float>(b.x, b.y, b.width, b.height);
+        });
+}
+
+}  // namespace engine
