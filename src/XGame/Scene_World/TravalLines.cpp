@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "VIror/Base/Log/XDebug.h"
+#include "VIror/Core/GameContext.h"
+#include "XGame/Scene_World/AStartTilemap.h"
+#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/lua/Register.h"
 #include "engine/render/LineRenderer.h"
@@ -94,6 +98,23 @@ bool TravalLines::DrawCellPointList(int id, const std::vector<engine::Vector3Int
     points.reserve(cellList.size());
     for (const engine::Vector3Int& cell : cellList) points.push_back(grid->GetCellCenterLocal(cell));
     return Draw(id, points);
+}
+
+void TravalLines::Start() {
+    if (GameContext::GameMode) return;
+    engine::GameObject* holder = engine::GameObject::Find("A*");
+    AStartTilemap* tester = holder ? holder->GetComponent<AStartTilemap>() : nullptr;
+    if (!tester || _materials.empty()) {
+        XDebug::LogError("TravalLines: the test routes need the object \"A*\" with its AStartTilemap and a material");
+        return;
+    }
+    const engine::Vector3Int routes[2][2] = {{{18, -14, 0}, {44, -21, 0}}, {{20, -20, 0}, {49, 0, 0}}};
+    for (const auto& route : routes) {
+        const int id = CreateLine(engine::Random::Range(0, GetMaterialsCount()));
+        SetLineWidth(id, 0.5f);
+        SetLineAlpha(id, 1.0f);
+        if (const auto& cells = tester->FindPath(route[0], route[1], false)) DrawCellPointList(id, *cells);
+    }
 }
 
 ENGINE_REGISTER(TravalLines) {

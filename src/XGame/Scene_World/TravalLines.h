@@ -53,6 +53,11 @@ public:
 
     const std::vector<LineInfo>& GetLineList() const { return _lineList; }
 
+    // In a scene that runs without the game: two test routes found by the path tester on the
+    // object "A*", each a line of a material picked at random. Without that object, its tester or
+    // a material, one logged error and no line.
+    void Start() override;
+
 private:
     LineInfo* Find(int id);
     bool Draw(int id, const std::vector<engine::Vector3>& points);
