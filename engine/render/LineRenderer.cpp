@@ -12,6 +12,10 @@
 
 namespace engine {
 
+namespace {
+constexpr int kMaxTiles = 4096;
+}  // namespace
+
 void LineRenderer::SetPositionCount(int count) { m_points.resize(static_cast<size_t>(std::max(count, 0))); }
 
 Vector3 LineRenderer::GetPosition(int index) const {
@@ -44,7 +48,6 @@ void LineRenderer::Draw(DrawList& list) const {
     look.block = PropertyBlock();
     const Color baseTint = look.tint;
     const size_t segments = m_points.size() - 1;
-    const Vector2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     for (size_t i = 0; i < segments; ++i) {
         const Vector3 a = WorldPoint(i), b = WorldPoint(i + 1);
         const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
@@ -54,10 +57,26 @@ void LineRenderer::Draw(DrawList& list) const {
         const float wa = (m_startWidth + (m_endWidth - m_startWidth) * ta) * m_widthMultiplier * 0.5f;
         const float wb = (m_startWidth + (m_endWidth - m_startWidth) * tb) * m_widthMultiplier * 0.5f;
         const float nx = -dy / len, ny = dx / len;
-        const Vector3 corners[4] = {{a.x + nx * wa, a.y + ny * wa, a.z}, {b.x + nx * wb, b.y + ny * wb, b.z},
-                                    {a.x - nx * wa, a.y - ny * wa, a.z}, {b.x - nx * wb, b.y - ny * wb, b.z}};
         look.tint = baseTint * Color::Lerp(m_startColor, m_endColor, (ta + tb) * 0.5f);
-        list.AddWorldQuad(corners, uv, look);
+        // Tiled: equal pieces of at most one width of line (at most kMaxTiles a segment), each showing
+        // as much of the texture as its length is of a width.
+        const float tileLength = std::fabs(wa + wb);
+        int pieces = 1;
+        if (m_textureMode == LineTextureMode::Tile && tileLength > 0)
+            pieces = static_cast<int>(std::min(std::ceil(len / tileLength), static_cast<float>(kMaxTiles)));
+        for (int k = 0; k < pieces; ++k) {
+            const float f0 = static_cast<float>(k) / static_cast<float>(pieces);
+            const float f1 = static_cast<float>(k + 1) / static_cast<float>(pieces);
+            const float w0 = wa + (wb - wa) * f0, w1 = wa + (wb - wa) * f1;
+            const Vector3 p0 = a + (b - a) * f0, p1 = a + (b - a) * f1;
+            const float u1 = pieces > 1 || (m_textureMode == LineTextureMode::Tile && tileLength > 0)
+                                 ? std::min(1.0f, len / static_cast<float>(pieces) / tileLength)
+                                 : 1.0f;
+            const Vector2 uv[4] = {{0, 1}, {u1, 1}, {0, 0}, {u1, 0}};
+            const Vector3 corners[4] = {{p0.x + nx * w0, p0.y + ny * w0, p0.z}, {p1.x + nx * w1, p1.y + ny * w1, p1.z},
+                                        {p0.x - nx * w0, p0.y - ny * w0, p0.z}, {p1.x - nx * w1, p1.y - ny * w1, p1.z}};
+            list.AddWorldQuad(corners, uv, look);
+        }
     }
 }
 
@@ -70,11 +89,18 @@ ENGINE_REGISTER(LineRenderer) {
         .Property("widthMultiplier", &LineRenderer::GetWidthMultiplier, &LineRenderer::SetWidthMultiplier)
         .Property("startColor", &LineRenderer::GetStartColor, &LineRenderer::SetStartColor)
         .Property("endColor", &LineRenderer::GetEndColor, &LineRenderer::SetEndColor)
+        .Property("textureMode", &LineRenderer::GetTextureMode, &LineRenderer::SetTextureMode)
         .Property("material", &LineRenderer::GetSharedMaterial, &LineRenderer::SetSharedMaterial)
         .Method("SetPosition", &LineRenderer::SetPosition)
         .Method("GetPosition", &LineRenderer::GetPosition)
         .Method("SetPositions", &LineRenderer::SetPositions)
         .Method("GetPositions", &LineRenderer::GetPositions);
+}
+
+ENGINE_REGISTER(LineTextureMode) {
+    lua::Enum<LineTextureMode>("engine.LineTextureMode")
+        .Value("Stretch", LineTextureMode::Stretch)
+        .Value("Tile", LineTextureMode::Tile);
 }
 
 }  // namespace engine

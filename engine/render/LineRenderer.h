@@ -3,13 +3,16 @@
 // point to end width at the last, times the multiplier) in the colour between the start and end
 // colours at the segment's middle, through the first material (white texture unless it has
 // "_MainTex"). Points are in world space, or local to the object when useWorldSpace is false.
-// Main thread.
+// The texture spans each segment once (Stretch), or repeats along the line once per width of
+// line (Tile). Main thread.
 #include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
+
+enum class LineTextureMode { Stretch = 0, Tile = 1 };
 
 class LineRenderer : public Renderer {
 public:
@@ -35,6 +38,8 @@ public:
     void SetStartColor(Color c) { m_startColor = c; }
     Color GetEndColor() const { return m_endColor; }
     void SetEndColor(Color c) { m_endColor = c; }
+    LineTextureMode GetTextureMode() const { return m_textureMode; }
+    void SetTextureMode(LineTextureMode mode) { m_textureMode = mode; }
 
     Bounds GetBounds() const override;
     void Draw(DrawList& list) const override;
@@ -44,6 +49,7 @@ private:
     bool m_worldSpace = true;
     float m_startWidth = 0.1f, m_endWidth = 0.1f, m_widthMultiplier = 1.0f;
     Color m_startColor = Color::White(), m_endColor = Color::White();
+    LineTextureMode m_textureMode = LineTextureMode::Stretch;
     Vector3 WorldPoint(size_t i) const;
 };
 

@@ -311,3 +311,42 @@ TEST(SampleGame, CullsDecorationsSwitchesLampsAndShowsItsUIPackage) {
             if (Pixel(shown, x, y) != Pixel(culled, x, y)) ++differing;
     EXPECT_GT(differing, 50);
 }
+
+// The world map opens at frame 240: its scene and trade data, the two roads painted with the cell
+// they share, the lit route, the explored region, the route line, and the camera gliding along the
+// second road until it arrives. Frame 300 shows the map after the camera stopped (its golden frame,
+// tests/app/golden/world-frame.png).
+TEST(SampleGame, OpensTheWorldMapAndItsCameraFollowsARoad) {
+    testing_support::TempDir persistent, frames;
+    const ClientRun run = RunClient("--frames 300 --screen 640x360 --persistent " + persistent.Str() + " --capture " +
+                                    frames.Str() + " --capture-every 300");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "world: loaded Assets/Scenes/World.scene",
+        "world: block 24x16, 3 cities, 2 roads, 1 region(s), 352 open cells",
+        "world: road 1 has 11 cells, road 2 has 11; city 103 at (19, 12)",
+        "world: roads painted 21 tiles, shared cell (12, 6) painted true",
+        "world: route lit between Harbour and Market, city tiles 18",
+        "world: region 30 explored true, Fort explored false",
+        "world: route line with 11 points",
+        "world: camera glides along road 2: true",
+        "world: camera arrived at (102.43, 6.21) after 24 frames",
+        "frames: 300",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("world: could not"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+    const auto written = frames.Path() / "frame_000300.png";
+    ASSERT_TRUE(std::filesystem::exists(written)) << out;
+    std::ifstream f(written, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    engine::Frame frame;
+    ASSERT_TRUE(engine::Frame::DecodePng(bytes, frame));
+    EXPECT_TRUE(testing_support::MatchesGolden(frame, "app/golden/world-frame.png"));
+}

@@ -62,21 +62,25 @@ protected:
         auto* grid = engine::GameObject::Create("Grid", root->GetTransform())->AddComponent<engine::Grid>();
         auto* scene = root->AddComponent<Scene>();
         scene->SetGridField(grid);
-        if (withCamera) {
-            auto* camGo = engine::GameObject::Create("Camera", root->GetTransform());
-            camGo->SetTag("MainCamera");
-            camGo->GetTransform()->SetLocalPosition({0, 0, -10});
-            auto* cam = camGo->AddComponent<engine::Camera>();
-            auto* sceneCamera = camGo->AddComponent<VIror::SceneCamera>();
-            sceneCamera->SetCamera(cam);
-            scene->SetSceneCameraField(sceneCamera);
-        }
+        if (withCamera) AddCamera(root, scene);
         if (sceneData) {
             m_assets.push_back(std::make_unique<engine::TextAsset>("Assets/Scenes/" + name + ".bytes", *sceneData));
             scene->SetSceneData(m_assets.back().get());
         }
         root->SetActive(true);
         return scene;
+    }
+
+    // A child "Camera" of root (tagged main, orthographic, 10 units in front of the grid) whose
+    // SceneCamera becomes the scene's.
+    static void AddCamera(engine::GameObject* root, VIror::TilemapScene* scene) {
+        auto* camGo = engine::GameObject::Create("Camera", root->GetTransform());
+        camGo->SetTag("MainCamera");
+        camGo->GetTransform()->SetLocalPosition({0, 0, -10});
+        auto* cam = camGo->AddComponent<engine::Camera>();
+        auto* sceneCamera = camGo->AddComponent<VIror::SceneCamera>();
+        sceneCamera->SetCamera(cam);
+        scene->SetSceneCameraField(sceneCamera);
     }
 
     // Records the scene events posted on the bus: key and the payload's hasMoved.

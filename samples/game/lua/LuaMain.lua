@@ -13,6 +13,7 @@ local home = require "game.home"
 local warmth = require "game.warmth"
 local walkers = require "game.walkers"
 local cityview = require "game.cityview"
+local world = require "game.world"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -36,6 +37,8 @@ function C_Update(deltaTime, unscaledDeltaTime)
     if frame == 90 then walkers.start() end
     if frame > 90 and frame <= 230 then walkers.update() end
     cityview.update(frame)
+    -- The world map opens once the home city has had its turn.
+    if frame == 240 then world.open() end
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

@@ -173,6 +173,26 @@ TEST_F(RasterizerTest, LineBandsOfWidthAndColour) {
     EXPECT_TRUE(testing_support::MatchesGolden(Draw(), "engine/render/golden/line.png"));
 }
 
+// A texture of a red and a green half along a horizontal line 4 units long and half a unit wide:
+// stretched it spans the segment once, tiled it repeats once per width (every 8 pixels here).
+TEST_F(RasterizerTest, LineTextureStretchesOrTilesAlongTheLine) {
+    Material material(Shader::Find("Engine/Sprite-Default"));
+    material.SetMainTexture(texture.get());
+    auto* line = GameObject::Create("line")->AddComponent<LineRenderer>();
+    line->SetSharedMaterial(&material);
+    line->SetPositions({{-2, 0, 0}, {2, 0, 0}});
+    line->SetStartWidth(0.5f);
+    line->SetEndWidth(0.5f);
+    auto red = [&](const Frame& f, int x) { return Pixel(f, x, 24)[0] > 200 && Pixel(f, x, 24)[1] < 50; };
+    const Frame stretched = Draw();
+    for (int x : {2, 6, 10, 14, 30}) EXPECT_TRUE(red(stretched, x)) << x;
+    EXPECT_FALSE(red(stretched, 40));
+    line->SetTextureMode(LineTextureMode::Tile);
+    const Frame tiled = Draw();
+    for (int x : {2, 10, 34, 58}) EXPECT_TRUE(red(tiled, x)) << x;
+    for (int x : {6, 14, 38, 62}) EXPECT_FALSE(red(tiled, x)) << x;
+}
+
 // Two triangles of a quad share the diagonal: a half-transparent quad must blend every pixel
 // exactly once, or the diagonal shows.
 TEST_F(RasterizerTest, SharedEdgesBlendOnce) {
