@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <typeinfo>
 
 #include "VIror/Base/Stream/MemoryStream.h"
 #include "VIror/Base/Stream/Utf.h"
@@ -16,17 +17,24 @@ constexpr size_t ReadChunk = 64 * 1024;
 
 XBinaryReader::XBinaryReader(std::shared_ptr<Stream> input) : m_stream(std::move(input)) {
     ENGINE_ASSERT(m_stream != nullptr, "XBinaryReader needs a stream");
+    if (typeid(*m_stream) == typeid(MemoryStream)) m_memory = static_cast<MemoryStream*>(m_stream.get());
 }
 
 XBinaryReader::XBinaryReader(std::vector<uint8_t> bytes)
-    : m_stream(std::make_shared<MemoryStream>(std::move(bytes))) {}
+    : m_stream(std::make_shared<MemoryStream>(std::move(bytes))) {
+    m_memory = static_cast<MemoryStream*>(m_stream.get());
+}
 
 void XBinaryReader::CheckOpen() const {
     if (m_closed) throw engine::Error("XBinaryReader: the reader is closed");
 }
 
-void XBinaryReader::Take(uint8_t* dst, size_t count) {
+inline void XBinaryReader::Take(uint8_t* dst, size_t count) {
     CheckOpen();
+    if (m_memory) {
+        if (m_memory->MemoryStream::Read(dst, count) != count) throw EndOfStreamError();
+        return;
+    }
     while (count > 0) {
         const size_t n = m_stream->Read(dst, count);
         if (n == 0) throw EndOfStreamError();
@@ -40,9 +48,10 @@ U XBinaryReader::ReadOrdered() {
     uint8_t bytes[sizeof(U)];
     Take(bytes, sizeof(U));
     U bits = 0;
-    for (size_t i = 0; i < sizeof(U); ++i) {
-        const size_t shift = 8 * (m_littleEndian ? i : sizeof(U) - 1 - i);
-        bits |= static_cast<U>(static_cast<U>(bytes[i]) << shift);
+    if (m_littleEndian) {
+        for (size_t i = 0; i < sizeof(U); ++i) bits |= static_cast<U>(static_cast<U>(bytes[i]) << (8 * i));
+    } else {
+        for (size_t i = 0; i < sizeof(U); ++i) bits = static_cast<U>((bits << 8) | bytes[i]);
     }
     return bits;
 }

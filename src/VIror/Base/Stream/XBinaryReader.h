@@ -9,6 +9,8 @@
 
 namespace VIror {
 
+class MemoryStream;
+
 // A read that needs more bytes than the stream still holds.
 class EndOfStreamError : public engine::Error {
 public:
@@ -56,6 +58,7 @@ private:
     void CheckOpen() const;
 
     std::shared_ptr<Stream> m_stream;
+    MemoryStream* m_memory = nullptr;  // the stream when it is exactly a MemoryStream
     bool m_littleEndian = false;
     bool m_closed = false;
 };

@@ -2,17 +2,22 @@
 
 #include <bit>
 #include <limits>
+#include <typeinfo>
 
+#include "VIror/Base/Stream/MemoryStream.h"
 #include "engine/base/Error.h"
 #include "engine/lua/Register.h"
 
 namespace VIror {
 
-XBinaryWriter::XBinaryWriter(std::shared_ptr<Stream> output) : m_stream(std::move(output)) {}
+XBinaryWriter::XBinaryWriter(std::shared_ptr<Stream> output) : m_stream(std::move(output)) {
+    if (m_stream && typeid(*m_stream) == typeid(MemoryStream)) m_memory = static_cast<MemoryStream*>(m_stream.get());
+}
 
-void XBinaryWriter::Put(const uint8_t* data, size_t count) {
+inline void XBinaryWriter::Put(const uint8_t* data, size_t count) {
     if (m_closed) throw engine::Error("XBinaryWriter: the writer is closed");
-    if (m_stream) m_stream->Write(data, count);
+    if (m_memory) m_memory->MemoryStream::Write(data, count);
+    else if (m_stream) m_stream->Write(data, count);
 }
 
 // Floats and doubles arrive here as their representation bits, so a big-endian write reverses the
@@ -20,9 +25,10 @@ void XBinaryWriter::Put(const uint8_t* data, size_t count) {
 template <class U>
 void XBinaryWriter::WriteOrdered(U bits) {
     uint8_t bytes[sizeof(U)];
-    for (size_t i = 0; i < sizeof(U); ++i) {
-        const size_t shift = 8 * (m_littleEndian ? i : sizeof(U) - 1 - i);
-        bytes[i] = static_cast<uint8_t>(bits >> shift);
+    if (m_littleEndian) {
+        for (size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    } else {
+        for (size_t i = 0; i < sizeof(U); ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * (sizeof(U) - 1 - i)));
     }
     Put(bytes, sizeof(U));
 }

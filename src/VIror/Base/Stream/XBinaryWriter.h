@@ -8,6 +8,8 @@
 
 namespace VIror {
 
+class MemoryStream;
+
 // Writes typed values onto a stream in the system's binary layout: big-endian unless LittleEndian
 // is set, no padding, no type tags; text as a u16 UTF-8 byte count and the bytes, byte arrays as an
 // i32 count and the bytes. One thread at a time.
@@ -48,6 +50,7 @@ private:
     void Put(const uint8_t* data, size_t count);
 
     std::shared_ptr<Stream> m_stream;
+    MemoryStream* m_memory = nullptr;  // the stream when it is exactly a MemoryStream
     bool m_littleEndian = false;
     bool m_closed = false;
 };

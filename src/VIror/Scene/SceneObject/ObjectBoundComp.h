@@ -3,6 +3,7 @@
 #include "VIror/Scene/SceneObject/ITouchTarget.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics2d/Fwd.h"
 
 namespace VIror {
 
@@ -27,6 +28,9 @@ public:
 private:
     int _mask = 0;
     engine::Ref<TilemapScene> _currentScene;
+    // The object's first live collider, looked up again once it is destroyed (components join at
+    // the end, so the first live one changes only then).
+    engine::Ref<engine::Collider2D> _collider;
 };
 
 }  // namespace VIror

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,21 +18,14 @@ namespace {
 
 // Classes of the table that are not built on this branch yet: their rows are skipped while the
 // class is absent from the registry. Empty it as they arrive.
-const char* const kNotBuiltYet[] = {
-    "engine.ResourceRequest",
+const std::vector<const char*> kNotBuiltYet = {
 };
 
 // Rows of the table the registrations do not meet yet, each with what stands in the way. The test
 // prints the ones still open and fails on any other difference, and on an entry no longer needed.
 const char* const kOpenRows[] = {
-    // Need engine.ResourceRequest (no engine class yet).
-    "VIror.ResourcesMgr.LoadAsync",
-    // Need the script forms of interfaces that host components implement.
-    "VIror.ITouchTarget", "VIror.ITouchTargetCell",
     // LuaEnv is the host's VM object, not a script class.
     "VIror.LuaEngine.GetLuaEnv",
-    // Need engine.GUIStyle.
-    "MsgConsole.NormalStyle", "MsgConsole.WarningStyle", "MsgConsole.ErrorStyle", "engine.GUIStyle",
     // The shared node store is sized once, at MAX_NODE: it stays a constant.
     "VIror.AstartFinder.MAX_NODE",
     // Static fields the scripts may overwrite; the host reads the constants.
@@ -39,8 +33,6 @@ const char* const kOpenRows[] = {
     "VIror.HttpClient.ResponseEvent", "VIror.HttpClient.ErrorEvent", "VIror.Downloader.DownloadFinishEvent",
     "VIror.Downloader.DownloadErrorEvent", "VIror.SceneContext.EventManager",
     "VIror.HttpClient.HttpResultData.downloadHandler",
-    // Engine members the system hands out that the engine does not have yet.
-    "engine.Object.Instantiate", "engine.Texture2D", "engine.Texture2D.ReadPixels",
     // Scripts may set a material's shader; the system only reads it.
     "engine.Material",
 };
