@@ -1,7 +1,6 @@
 #include "VIror/Base/Stream/XBinaryReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <typeinfo>
 
 #include "VIror/Base/Stream/MemoryStream.h"
@@ -29,12 +28,8 @@ void XBinaryReader::CheckOpen() const {
     if (m_closed) throw engine::Error("XBinaryReader: the reader is closed");
 }
 
-inline void XBinaryReader::Take(uint8_t* dst, size_t count) {
+void XBinaryReader::TakeSlow(uint8_t* dst, size_t count) {
     CheckOpen();
-    if (m_memory) {
-        if (m_memory->MemoryStream::Read(dst, count) != count) throw EndOfStreamError();
-        return;
-    }
     while (count > 0) {
         const size_t n = m_stream->Read(dst, count);
         if (n == 0) throw EndOfStreamError();
@@ -43,40 +38,15 @@ inline void XBinaryReader::Take(uint8_t* dst, size_t count) {
     }
 }
 
-template <class U>
-U XBinaryReader::ReadOrdered() {
-    uint8_t bytes[sizeof(U)];
-    Take(bytes, sizeof(U));
-    U bits = 0;
-    if (m_littleEndian) {
-        for (size_t i = 0; i < sizeof(U); ++i) bits |= static_cast<U>(static_cast<U>(bytes[i]) << (8 * i));
-    } else {
-        for (size_t i = 0; i < sizeof(U); ++i) bits = static_cast<U>((bits << 8) | bytes[i]);
-    }
-    return bits;
-}
-
-bool XBinaryReader::ReadBool() { return ReadByte() != 0; }
-
-uint8_t XBinaryReader::ReadByte() {
-    uint8_t b;
-    Take(&b, 1);
-    return b;
-}
-
-int8_t XBinaryReader::ReadSByte() { return static_cast<int8_t>(ReadByte()); }
-int16_t XBinaryReader::ReadShort() { return static_cast<int16_t>(ReadOrdered<uint16_t>()); }
-uint16_t XBinaryReader::ReadUShort() { return ReadOrdered<uint16_t>(); }
-int32_t XBinaryReader::ReadInt() { return static_cast<int32_t>(ReadOrdered<uint32_t>()); }
-uint32_t XBinaryReader::ReadUInt() { return ReadOrdered<uint32_t>(); }
-int64_t XBinaryReader::ReadLong() { return static_cast<int64_t>(ReadOrdered<uint64_t>()); }
-uint64_t XBinaryReader::ReadULong() { return ReadOrdered<uint64_t>(); }
-float XBinaryReader::ReadFloat() { return std::bit_cast<float>(ReadOrdered<uint32_t>()); }
-double XBinaryReader::ReadDouble() { return std::bit_cast<double>(ReadOrdered<uint64_t>()); }
-
 std::string XBinaryReader::ReadString() {
-    const std::vector<uint8_t> bytes = ReadBytes(ReadUShort());
-    return Utf::Utf8BytesToString(bytes);
+    const uint16_t count = ReadUShort();
+    if (m_memory && m_memory->Remaining() >= count) {  // decoded in place, no copy of the bytes first
+        const size_t at = m_memory->GetPosition();
+        std::string text = Utf::Utf8BytesToString(m_memory->Data() + at, count);
+        m_memory->SetPosition(at + count);
+        return text;
+    }
+    return Utf::Utf8BytesToString(ReadBytes(count));
 }
 
 std::vector<uint8_t> XBinaryReader::ReadBytes() { return ReadBytes(ReadInt()); }
@@ -87,7 +57,7 @@ std::vector<uint8_t> XBinaryReader::ReadBytes(int32_t count) {
     const auto total = static_cast<size_t>(count);
     std::vector<uint8_t> out;
     // A memory stream tells how much it holds, so a short read fails before anything is allocated.
-    if (auto* memory = dynamic_cast<MemoryStream*>(m_stream.get())) {
+    if (auto* memory = m_memory ? m_memory : dynamic_cast<MemoryStream*>(m_stream.get())) {
         if (memory->Remaining() < total) throw EndOfStreamError();
         out.resize(total);
         Take(out.data(), total);

@@ -24,16 +24,22 @@ const std::vector<const char*> kNotBuiltYet = {
 // Rows of the table the registrations do not meet yet, each with what stands in the way. The test
 // prints the ones still open and fails on any other difference, and on an entry no longer needed.
 const char* const kOpenRows[] = {
-    // LuaEnv is the host's VM object, not a script class.
+    // A script already runs inside the VM; the host's VM object has nothing a script could call.
     "VIror.LuaEngine.GetLuaEnv",
-    // The shared node store is sized once, at MAX_NODE: it stays a constant.
+    // The finder's shared node store is sized once at start-up: a script cannot grow it later.
     "VIror.AstartFinder.MAX_NODE",
-    // Static fields the scripts may overwrite; the host reads the constants.
+    // Event names stay read-only: the host dispatches under the fixed names, so a renamed one
+    // would never hear its events.
     "VIror.Network.ConnectEvent", "VIror.Network.CloseEvent", "VIror.Network.RecvEvent",
     "VIror.HttpClient.ResponseEvent", "VIror.HttpClient.ErrorEvent", "VIror.Downloader.DownloadFinishEvent",
-    "VIror.Downloader.DownloadErrorEvent", "VIror.SceneContext.EventManager",
+    "VIror.Downloader.DownloadErrorEvent",
+    // The scene event manager is the one every scene object listens on: replacing it would cut
+    // them all off, so scripts read it and add listeners instead.
+    "VIror.SceneContext.EventManager",
+    // The download handler belongs to the finished request it came from: scripts read its bytes.
     "VIror.HttpClient.HttpResultData.downloadHandler",
-    // Scripts may set a material's shader; the system only reads it.
+    // Scripts make materials with a shader (engine.Material(shader)); the shader of a live
+    // material stays read-only, as every renderer sharing it has already drawn with it.
     "engine.Material",
 };
 

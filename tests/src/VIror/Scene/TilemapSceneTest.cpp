@@ -18,6 +18,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/LogCapture.h"
 #include "engine/lua/LuaEnv.h"
+#include "engine/lua/Registry.h"
+#include "engine/physics2d/BoxCollider2D.h"
 #include "engine/scene/SceneDocument.h"
 #include "engine/tilemap/Tile.h"
 #include "engine/tilemap/Tilemap.h"
@@ -413,4 +415,46 @@ TEST_F(TilemapScene, DocumentSetsTheSerializedFieldsBeforeTheSceneWakes) {
     EXPECT_TRUE(cells->Contains({6, 6, 0}));
     EXPECT_FALSE(cells->Contains({4, 4, 0}));
     EXPECT_EQ(house->GetComponent<VIror::ObjectBoundComp>()->GetTouchMask(), 1);
+}
+
+// Components reach the scene's interface parameters from scripts, each seen through its own
+// interface base (a wrong pointer would answer for the wrong object or crash under the sanitizers);
+// the interface classes offer their members, and a destroyed component is refused.
+TEST_F(TilemapScene, ScriptsRegisterComponentsThroughTheirTouchInterfaces) {
+    MakeScene("Town");
+    auto* pointGo = engine::GameObject::Create("Point");
+    pointGo->AddComponent<engine::BoxCollider2D>();
+    auto* point = pointGo->AddComponent<VIror::ObjectBoundComp>();
+    point->SetTouchMask(-1);
+    auto* cellGo = engine::GameObject::Create("Cells");
+    auto* cell = cellGo->AddComponent<VIror::ObjectBoundCellComp>();
+    cell->SetCellSrcPos({3, 4, 0});
+    auto* goneGo = engine::GameObject::Create("Gone");
+    auto* gone = goneGo->AddComponent<VIror::ObjectBoundComp>();
+    engine::lua::LuaEnv lua;
+    lua.SetGlobal("point", point);
+    lua.SetGlobal("cell", cell);
+    lua.SetGlobal("gone", gone);
+    engine::Object::DestroyImmediate(goneGo);
+    lua.DoString(R"(
+        local scene = VIror.SceneContext.CurrentTilemapScene
+        scene:AddTouchTarget(point)
+        scene:AddTouchTargetCell(cell)
+        pointHit = scene:GetTouchTarget(engine.Vector3(0, 0, 0), -1).name
+        cellHit = scene:GetTouchTargetByCell(engine.Vector3Int(3, 4, 0), -1).name
+        sortIndex = point:GetTouchTargetSortIndex()
+        owner = cell.gameObject.name
+        refused = select(2, pcall(function() scene:AddTouchTarget(gone) end))
+        scene:RemoveTouchTarget(point)
+        afterRemove = scene:GetTouchTarget(engine.Vector3(0, 0, 0), -1) == nil
+    )");
+    EXPECT_EQ(lua.GetGlobal<std::string>("pointHit"), "Point");
+    EXPECT_EQ(lua.GetGlobal<std::string>("cellHit"), "Cells");
+    EXPECT_EQ(lua.GetGlobal<int>("sortIndex"), 2);
+    EXPECT_EQ(lua.GetGlobal<std::string>("owner"), "Cells");
+    EXPECT_THAT(lua.GetGlobal<std::string>("refused"), testing::HasSubstr("destroyed"));
+    EXPECT_TRUE(lua.GetGlobal<bool>("afterRemove"));
+    const auto* iface = engine::lua::Registry::Get().FindByPath("VIror.ITouchTarget");
+    ASSERT_NE(iface, nullptr);
+    EXPECT_TRUE(engine::lua::Registry::Get().FindByPath("VIror.ObjectBoundComp")->IsA(iface));
 }
