@@ -3,11 +3,19 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/PlacementEpoch.h"
 #include "engine/lua/Register.h"
 
 namespace engine {
 
+namespace {
+unsigned g_placementEpoch = 0;
+}  // namespace
+
+unsigned PlacementEpoch() { return g_placementEpoch; }
+
 void Transform::MarkDirty() {
+    ++g_placementEpoch;
     m_worldDirty = true;
     m_inverseDirty = true;
     for (Transform* c : m_children)

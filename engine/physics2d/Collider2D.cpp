@@ -49,6 +49,13 @@ std::vector<Vector2> Collider2D::ToWorld(const std::vector<Vector2>& local) cons
 
 Bounds Collider2D::GetBounds() const { return ShapeBounds(); }
 
+namespace {
+unsigned g_shapeEpoch = 0;
+}  // namespace
+
+unsigned Collider2D::ShapeEpoch() { return g_shapeEpoch; }
+void Collider2D::NoteShapeEpoch() { ++g_shapeEpoch; }
+
 const Rect& Collider2D::GetHitRect() const {
     const Transform* t = GetTransform();
     const unsigned world = t ? t->GetWorldVersion() : 0;

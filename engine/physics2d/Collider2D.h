@@ -33,6 +33,14 @@ public:
     static bool InHitRect(const Rect& r, Vector2 p) {
         return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
     }
+    // A run-wide count that moves on whenever any collider's shape changes, or a collider is
+    // enabled, disabled or destroyed (which can change the first live collider of an object).
+    // With PlacementEpoch it tells a cache of many colliders' hit rectangles that it still holds.
+    static unsigned ShapeEpoch();
+
+    void OnEnable() override { NoteShapeEpoch(); }
+    void OnDisable() override { NoteShapeEpoch(); }
+    void OnDestroy() override { NoteShapeEpoch(); }
 
 protected:
     // The shape as a world-space outline (closed for areas, open for edges); circles answer none.
@@ -48,7 +56,11 @@ protected:
     // no inverse (a zero scale), which leaves no area to be inside.
     bool ToLocal(Vector2 world, Vector2& local) const;
     // Every setter of the shape calls this.
-    void ShapeChanged() { ++m_shapeVersion; }
+    void ShapeChanged() {
+        ++m_shapeVersion;
+        NoteShapeEpoch();
+    }
+    static void NoteShapeEpoch();
     // How far past its bounds the shape reaches for hit tests (edges: their radius).
     virtual float HitMargin() const { return 0.0f; }
 

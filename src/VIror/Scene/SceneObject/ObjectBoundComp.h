@@ -20,6 +20,8 @@ public:
     // 2D collider contains (worldPos.x, worldPos.y).
     bool GetTouchTarget(engine::Vector3 worldPos, int mask) override;
     int GetTouchTargetSortIndex() override { return 2; }
+    // The hit rectangle of the object's 2D collider; false without one.
+    bool GetTouchHitRect(engine::Rect& worldRect) override;
     engine::GameObject* gameObject() const override { return GetGameObject(); }
 
     void OnEnable() override;
@@ -31,6 +33,7 @@ private:
     // The object's first live collider, looked up again once it is destroyed (components join at
     // the end, so the first live one changes only then).
     engine::Ref<engine::Collider2D> _collider;
+    engine::Collider2D* Collider();
 };
 
 }  // namespace VIror

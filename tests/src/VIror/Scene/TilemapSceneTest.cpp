@@ -20,6 +20,7 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Registry.h"
 #include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/CircleCollider2D.h"
 #include "engine/scene/SceneDocument.h"
 #include "engine/tilemap/Tile.h"
 #include "engine/tilemap/Tilemap.h"
@@ -457,4 +458,42 @@ TEST_F(TilemapScene, ScriptsRegisterComponentsThroughTheirTouchInterfaces) {
     const auto* iface = engine::lua::Registry::Get().FindByPath("VIror.ITouchTarget");
     ASSERT_NE(iface, nullptr);
     EXPECT_TRUE(engine::lua::Registry::Get().FindByPath("VIror.ObjectBoundComp")->IsA(iface));
+}
+
+// Point targets whose hit rectangles the scene keeps: each change after a query (a move of the
+// target or of its parent, a resize, the collider swapped for another) must be seen by the next
+// query, and a target without a rectangle is still asked.
+TEST_F(TilemapScene, KeptHitRectanglesFollowEveryChange) {
+    auto* scene = MakeScene("Town");
+    auto* parent = engine::GameObject::Create("Parent");
+    auto* go = engine::GameObject::Create("Box", parent->GetTransform());
+    auto* box = go->AddComponent<engine::BoxCollider2D>();
+    auto* bound = go->AddComponent<VIror::ObjectBoundComp>();
+    bound->SetTouchMask(-1);
+    PlainPointTarget plain(engine::GameObject::Create("Plain"), 3);
+    plain.hit = false;
+    scene->AddTouchTarget(bound);
+    scene->AddTouchTarget(&plain);
+    auto hitAt = [&](float x, float y) {
+        engine::GameObject* hit = scene->GetTouchTarget({x, y, 0}, -1);
+        return hit ? hit->GetName() : std::string("none");
+    };
+    EXPECT_EQ(hitAt(0, 0), "Box");
+    EXPECT_EQ(hitAt(5, 0), "none");
+    const int askedBefore = plain.asked;
+    go->GetTransform()->SetLocalPosition({5, 0, 0});
+    EXPECT_EQ(hitAt(5, 0), "Box");
+    EXPECT_EQ(hitAt(0, 0), "none");
+    parent->GetTransform()->SetPosition({0, 10, 0});
+    EXPECT_EQ(hitAt(5, 10), "Box");
+    EXPECT_EQ(hitAt(5, 0), "none");
+    box->SetSize({4, 1});
+    EXPECT_EQ(hitAt(6.8f, 10), "Box");
+    auto* circle = go->AddComponent<engine::CircleCollider2D>();
+    circle->SetRadius(3);
+    engine::Object::DestroyImmediate(box);
+    EXPECT_EQ(hitAt(5, 12.5f), "Box");  // inside the circle, outside the old box
+    EXPECT_GT(plain.asked, askedBefore);  // no rectangle: asked at every query
+    plain.hit = true;
+    EXPECT_EQ(hitAt(100, 100), "Plain");
 }
