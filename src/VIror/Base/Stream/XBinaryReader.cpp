@@ -16,7 +16,8 @@ constexpr size_t ReadChunk = 64 * 1024;
 
 XBinaryReader::XBinaryReader(std::shared_ptr<Stream> input) : m_stream(std::move(input)) {
     ENGINE_ASSERT(m_stream != nullptr, "XBinaryReader needs a stream");
-    if (typeid(*m_stream) == typeid(MemoryStream)) m_memory = static_cast<MemoryStream*>(m_stream.get());
+    const Stream& stream = *m_stream;
+    if (typeid(stream) == typeid(MemoryStream)) m_memory = static_cast<MemoryStream*>(m_stream.get());
 }
 
 XBinaryReader::XBinaryReader(std::vector<uint8_t> bytes)

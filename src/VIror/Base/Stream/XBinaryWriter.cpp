@@ -9,7 +9,9 @@
 namespace VIror {
 
 XBinaryWriter::XBinaryWriter(std::shared_ptr<Stream> output) : m_stream(std::move(output)) {
-    if (m_stream && typeid(*m_stream) == typeid(MemoryStream)) m_memory = static_cast<MemoryStream*>(m_stream.get());
+    if (!m_stream) return;
+    const Stream& stream = *m_stream;
+    if (typeid(stream) == typeid(MemoryStream)) m_memory = static_cast<MemoryStream*>(m_stream.get());
 }
 
 void XBinaryWriter::PutSlow(const uint8_t* data, size_t count) {
