@@ -26,6 +26,8 @@ void AssetBundleRequest::Complete() {
 ENGINE_REGISTER(AssetBundleRequest) {
     lua::Class<AssetBundleRequest>("engine.AssetBundleRequest").Base<AsyncOperation>()
         .Property("asset", &AssetBundleRequest::GetAsset);
+    lua::Class<ResourceRequest>("engine.ResourceRequest").Base<AsyncOperation>()
+        .Property("asset", [](ResourceRequest& r) { return r.GetAsset(); });
 }
 
 }  // namespace engine

@@ -24,4 +24,11 @@ private:
     Ref<Asset> m_asset;
 };
 
+// The load of one built-in resource (Resources::LoadAsync): the same request, under its own name
+// for the scripts.
+class ResourceRequest : public AssetBundleRequest {
+public:
+    using AssetBundleRequest::AssetBundleRequest;
+};
+
 }  // namespace engine

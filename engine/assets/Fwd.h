@@ -9,6 +9,7 @@ class AssetBundle;
 class AssetBundleCreateRequest;
 class AssetBundleManifest;
 class AssetBundleRequest;
+class ResourceRequest;
 class AssetLoadContext;
 class AsyncOperation;
 class BundleFile;

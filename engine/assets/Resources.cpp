@@ -114,8 +114,8 @@ std::string Resources::GetRootPath() { return Application::GetStreamingAssetsPat
 
 Asset* Resources::Load(const std::string& path, AssetType type) { return engine::Load(path, type); }
 
-std::shared_ptr<AssetBundleRequest> Resources::LoadAsync(const std::string& path, AssetType type) {
-    auto request = std::make_shared<AssetBundleRequest>([path, type] { return engine::Load(path, type); });
+std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path, AssetType type) {
+    auto request = std::make_shared<ResourceRequest>([path, type] { return engine::Load(path, type); });
     Engine::Post([request] { request->Complete(); });
     return request;
 }

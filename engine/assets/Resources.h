@@ -22,7 +22,7 @@ public:
         return dynamic_cast<T*>(Load(path, T::StaticType));
     }
     // Done in the next frame; reading the asset of an unfinished request loads it at once.
-    static std::shared_ptr<AssetBundleRequest> LoadAsync(const std::string& path, AssetType type = AssetType::Any);
+    static std::shared_ptr<ResourceRequest> LoadAsync(const std::string& path, AssetType type = AssetType::Any);
     // Destroys and frees an asset the engine holds (a resource, or an asset of a bundle or left by
     // one); the next load makes a new object. Anything else is left alone.
     static void UnloadAsset(Asset* asset);

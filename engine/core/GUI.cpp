@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GUIStyle.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 
@@ -61,6 +63,16 @@ void GUI::EndPass() {
     auto& p = P();
     p.last.swap(p.current);
     p.current.clear();
+}
+
+// Styles travel to scripts as copies, like colours: a script changes a style by writing it back.
+ENGINE_REGISTER(GUIStyle) {
+    lua::ValueClass<GUIStyle>("engine.GUIStyle")
+        .Constructor<>()
+        .Constructor([](const GUIStyle& other) { return other; })
+        .Field("name", &GUIStyle::name)
+        .Field("fontSize", &GUIStyle::fontSize)
+        .Field("textColor", &GUIStyle::textColor);
 }
 
 }  // namespace engine

@@ -3,13 +3,36 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/PlacementEpoch.h"
 #include "engine/lua/Register.h"
 
 namespace engine {
 
-Matrix4x4 Transform::GetLocalToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
-    return m_parent ? m_parent->GetLocalToWorldMatrix() * local : local;
+namespace {
+unsigned g_placementEpoch = 0;
+}  // namespace
+
+unsigned PlacementEpoch() { return g_placementEpoch; }
+
+void Transform::MarkDirty() {
+    ++g_placementEpoch;
+    m_worldDirty = true;
+    m_inverseDirty = true;
+    for (Transform* c : m_children)
+        if (!c->m_worldDirty) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    const Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    m_world = m_parent ? m_parent->LocalToWorld() * local : local;
+    m_worldDirty = false;
+    m_inverseDirty = true;
+    ++m_worldVersion;
+}
+
+void Transform::UpdateInverse() const {
+    m_worldInverse = LocalToWorld().Inverse();
+    m_inverseDirty = false;
 }
 
 Vector3 Transform::GetPosition() const {
@@ -18,6 +41,7 @@ Vector3 Transform::GetPosition() const {
 
 void Transform::SetPosition(Vector3 world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    Changed();
 }
 
 Quaternion Transform::GetRotation() const {
@@ -26,6 +50,7 @@ Quaternion Transform::GetRotation() const {
 
 void Transform::SetRotation(Quaternion world) {
     m_localRotation = m_parent ? m_parent->GetRotation().Inverse() * world : world;
+    Changed();
 }
 
 Vector3 Transform::GetLossyScale() const {
@@ -37,6 +62,7 @@ void Transform::Detach() {
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
+    Changed();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -51,6 +77,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent) {
         m_parent = parent;
         parent->m_children.push_back(this);
+        Changed();
         if (parent->GetGameObject()->GetScene() != go->GetScene())
             go->SetSceneRecursive(parent->GetGameObject()->GetScene());
     }
@@ -65,6 +92,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         } else {
             m_localScale = worldScale;
         }
+        Changed();
     }
     const bool nowActive = go->IsActiveInHierarchy();
     if (!wasActive && nowActive) go->Activate();

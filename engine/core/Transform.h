@@ -13,13 +13,22 @@ public:
     const char* GetTypeName() const override { return "Transform"; }
 
     Vector3 GetLocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        m_localPosition = p;
+        Changed();
+    }
     Quaternion GetLocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quaternion q) { m_localRotation = q; }
+    void SetLocalRotation(Quaternion q) {
+        m_localRotation = q;
+        Changed();
+    }
     Vector3 GetLocalScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s) { m_localScale = s; }
+    void SetLocalScale(Vector3 s) {
+        m_localScale = s;
+        Changed();
+    }
     Vector3 GetLocalEulerAngles() const { return m_localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { m_localRotation = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     Vector3 GetPosition() const;
     void SetPosition(Vector3 world);
@@ -29,12 +38,28 @@ public:
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
     Vector3 GetLossyScale() const;
 
-    Matrix4x4 GetLocalToWorldMatrix() const;
-    Matrix4x4 GetWorldToLocalMatrix() const { return GetLocalToWorldMatrix().Inverse(); }
-    Vector3 TransformPoint(Vector3 local) const { return GetLocalToWorldMatrix().MultiplyPoint(local); }
-    Vector3 InverseTransformPoint(Vector3 world) const { return GetWorldToLocalMatrix().MultiplyPoint(world); }
-    Vector3 TransformVector(Vector3 v) const { return GetLocalToWorldMatrix().MultiplyVector(v); }
-    Vector3 InverseTransformVector(Vector3 v) const { return GetWorldToLocalMatrix().MultiplyVector(v); }
+    // Both matrices are kept until this transform or one above it changes (its local values or
+    // its parent), so repeated reads of an unmoved object cost a copy.
+    Matrix4x4 GetLocalToWorldMatrix() const { return LocalToWorld(); }
+    Matrix4x4 GetWorldToLocalMatrix() const { return WorldToLocal(); }
+    const Matrix4x4& LocalToWorld() const {
+        if (m_worldDirty) UpdateWorld();
+        return m_world;
+    }
+    const Matrix4x4& WorldToLocal() const {
+        if (m_inverseDirty) UpdateInverse();
+        return m_worldInverse;
+    }
+    // Counts every change of the world placement of this transform (its own or one above it), so
+    // a cache of something derived from it can tell when to rebuild.
+    unsigned GetWorldVersion() const {
+        if (m_worldDirty) UpdateWorld();
+        return m_worldVersion;
+    }
+    Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().MultiplyPoint(local); }
+    Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().MultiplyPoint(world); }
+    Vector3 TransformVector(Vector3 v) const { return LocalToWorld().MultiplyVector(v); }
+    Vector3 InverseTransformVector(Vector3 v) const { return WorldToLocal().MultiplyVector(v); }
 
     Transform* GetParent() const { return m_parent; }
     // With worldPositionStays the world placement is kept, otherwise the local values are.
@@ -58,6 +83,19 @@ private:
     Vector3 m_localScale{1, 1, 1};
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    // A dirty transform has dirty descendants (a clean one has clean ancestors), so marking stops
+    // at the first transform already dirty.
+    mutable Matrix4x4 m_world;
+    mutable Matrix4x4 m_worldInverse;
+    mutable bool m_worldDirty = true;
+    mutable bool m_inverseDirty = true;
+    mutable unsigned m_worldVersion = 0;
+    void Changed() {
+        if (!m_worldDirty) MarkDirty();
+    }
+    void MarkDirty();
+    void UpdateWorld() const;
+    void UpdateInverse() const;
     void Detach();
 };
 

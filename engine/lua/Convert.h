@@ -10,11 +10,13 @@
 // plain objects are shared; std::function and keyed delegates are made from Lua functions.
 #include <lua.hpp>
 
+#include <algorithm>
 #include <any>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -511,6 +513,49 @@ struct Converter<std::vector<T, A>, std::enable_if_t<!std::is_same_v<T, std::uin
         return *static_cast<std::vector<T>*>(b->ptr);
     }
     static void Push(lua_State* L, const std::vector<T>& v);
+};
+
+// Maps keyed by integers: a Lua table {[key] = value}, copied either way (values that are shared
+// objects stay shared). From Lua every key must be an integer in K's range; the map orders them.
+template <class K, class V, class C, class A>
+struct Converter<std::map<K, V, C, A>, std::enable_if_t<std::is_integral_v<K> && !std::is_same_v<K, bool>>> {
+    using M = std::map<K, V, C, A>;
+    static constexpr bool Allocates = true;
+    static const char* Name() { return "table"; }
+    static int Score(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE ? 2 : 0; }
+    static M Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TTABLE) throw ArgError(idx, ExpectedMessage(L, idx, "table"));
+        idx = lua_absindex(L, idx);
+        if (!lua_checkstack(L, 2)) throw std::runtime_error("Lua stack overflow");
+        M out;
+        const int top = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, idx) != 0) {  // key at top - 1, value at top
+            K key;
+            if (!detail::ReadInteger(L, top + 1, key)) {
+                const std::string given = luaL_typename(L, top + 1);
+                lua_settop(L, top);
+                throw ArgError(idx, "integer keys expected, got a key of type " + given);
+            }
+            try {
+                out.emplace(key, Converter<V>::Get(L, top + 2));
+            } catch (const ArgError& e) {
+                lua_settop(L, top);
+                throw ArgError(idx, "value at key " + std::to_string(key) + ": " + e.what());
+            }
+            lua_settop(L, top + 1);
+        }
+        return out;
+    }
+    static void Push(lua_State* L, const M& m) {
+        if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
+        lua_createtable(L, 0, static_cast<int>(std::min<size_t>(m.size(), 1u << 20)));
+        for (const auto& [key, value] : m) {
+            Converter<K>::Push(L, key);
+            Converter<V>::Push(L, value);
+            lua_rawset(L, -3);
+        }
+    }
 };
 
 // ---- std::any: an `object` parameter from C++ ---------------------------------------------------

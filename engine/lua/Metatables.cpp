@@ -66,21 +66,21 @@ int ConstructImpl(lua_State* L) {
     return set->Select(L).Invoke(L);
 }
 
-// Instance __index: upvalue 1 methods (name -> function), 2 getters (name -> Member*),
-// 3 the integer-key getter (OverloadSet* or nil), 4 the class path. A name the class does not have
-// is an error, so that a misspelt member does not read as nil.
+// Instance __index: upvalue 1 members (name -> method function, or the getter's Member* for a
+// name that is not a method), 2 unused, 3 the integer-key getter (OverloadSet* or nil), 4 the
+// class path. One look-up serves methods and properties. A name the class does not have is an
+// error, so that a misspelt member does not read as nil.
 int IndexImpl(lua_State* L) {
     lua_settop(L, 2);
     if (lua_type(L, 2) == LUA_TSTRING) {
         lua_pushvalue(L, 2);
-        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-        lua_pop(L, 1);
-        lua_pushvalue(L, 2);
-        if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
+        const int kind = lua_rawget(L, lua_upvalueindex(1));
+        if (kind == LUA_TLIGHTUSERDATA) {
             const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
             lua_settop(L, 1);
             return m->get->Invoke(L);
         }
+        if (kind != LUA_TNIL) return 1;
         throw Error(std::string("no member '") + lua_tostring(L, 2) + "' on " + lua_tostring(L, lua_upvalueindex(4)));
     }
     if (lua_type(L, 2) == LUA_TNUMBER && lua_type(L, lua_upvalueindex(3)) == LUA_TLIGHTUSERDATA) {
@@ -227,6 +227,19 @@ void BuildMetatable(lua_State* L, const ClassInfo* cls) {
     lua_newtable(L);  // getters
     lua_newtable(L);  // setters
     CollectMembers(L, cls, mt + 1, mt + 2, mt + 3);
+    // Getters join the methods table under the names no method takes (methods win, as before).
+    lua_pushnil(L);
+    while (lua_next(L, mt + 2) != 0) {
+        lua_pushvalue(L, -2);
+        if (lua_rawget(L, mt + 1) == LUA_TNIL) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, mt + 1);
+        } else {
+            lua_pop(L, 2);
+        }
+    }
     const OverloadSet* geti = FindMeta(cls, "__geti");
     const OverloadSet* seti = FindMeta(cls, "__seti");
     // __index (methods, getters, geti)

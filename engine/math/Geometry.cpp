@@ -19,6 +19,23 @@ ENGINE_REGISTER(Bounds) {
         .Meta("__eq", [](const Bounds& a, const Bounds& b) { return a == b; });
 }
 
+ENGINE_REGISTER(Rect) {
+    lua::ValueClass<Rect>("engine.Rect")
+        .Constructor<>()
+        .Constructor<float, float, float, float>()
+        .Field("x", &Rect::x)
+        .Field("y", &Rect::y)
+        .Field("width", &Rect::width)
+        .Field("height", &Rect::height)
+        .Property("xMin", &Rect::xMin)
+        .Property("yMin", &Rect::yMin)
+        .Property("xMax", &Rect::xMax)
+        .Property("yMax", &Rect::yMax)
+        .Method("Contains", &Rect::Contains)
+        .Method("Overlaps", &Rect::Overlaps)
+        .Meta("__eq", [](const Rect& a, const Rect& b) { return a == b; });
+}
+
 ENGINE_REGISTER(BoundsInt) {
     lua::ValueClass<BoundsInt>("engine.BoundsInt")
         .Constructor<>()

@@ -10,7 +10,10 @@ class BoxCollider2D : public Collider2D {
 public:
     const char* GetTypeName() const override { return "BoxCollider2D"; }
     Vector2 GetSize() const { return m_size; }
-    void SetSize(Vector2 size) { m_size = size; }
+    void SetSize(Vector2 size) {
+        m_size = size;
+        ShapeChanged();
+    }
 
 protected:
     std::vector<Vector2> WorldOutline() const override;

@@ -10,7 +10,10 @@ class CircleCollider2D : public Collider2D {
 public:
     const char* GetTypeName() const override { return "CircleCollider2D"; }
     float GetRadius() const { return m_radius; }
-    void SetRadius(float radius) { m_radius = radius; }
+    void SetRadius(float radius) {
+        m_radius = radius;
+        ShapeChanged();
+    }
 
 protected:
     std::vector<Vector2> WorldOutline() const override { return {}; }

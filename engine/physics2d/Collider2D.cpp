@@ -49,6 +49,31 @@ std::vector<Vector2> Collider2D::ToWorld(const std::vector<Vector2>& local) cons
 
 Bounds Collider2D::GetBounds() const { return ShapeBounds(); }
 
+namespace {
+unsigned g_shapeEpoch = 0;
+}  // namespace
+
+unsigned Collider2D::ShapeEpoch() { return g_shapeEpoch; }
+void Collider2D::NoteShapeEpoch() { ++g_shapeEpoch; }
+
+const Rect& Collider2D::GetHitRect() const {
+    const Transform* t = GetTransform();
+    const unsigned world = t ? t->GetWorldVersion() : 0;
+    if (m_hitShapeVersion != m_shapeVersion || m_hitWorldVersion != world) {
+        const Bounds b = ShapeBounds();
+        const Vector3 mn = b.Min(), mx = b.Max();
+        const Vector3 s = t ? t->GetLossyScale() : Vector3::One();
+        // The shapes' own tolerances (1e-5 in local units for boxes, 1e-4 for edges) fit well
+        // inside this margin.
+        const float scale = std::max(std::fabs(s.x), std::fabs(s.y));
+        const float pad = HitMargin() + 1e-3f + 1e-4f * (mx.x - mn.x + mx.y - mn.y) + 1e-4f * scale;
+        m_hitRect = Rect(mn.x - pad, mn.y - pad, mx.x - mn.x + 2 * pad, mx.y - mn.y + 2 * pad);
+        m_hitShapeVersion = m_shapeVersion;
+        m_hitWorldVersion = world;
+    }
+    return m_hitRect;
+}
+
 bool Collider2D::OverlapShape(Vector2 p) const { return detail::InsidePolygon(WorldOutline(), p); }
 
 Vector2 Collider2D::ClosestOnShape(Vector2 p) const { return detail::ClosestOnOutline(WorldOutline(), p, IsArea()); }

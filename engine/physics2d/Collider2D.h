@@ -15,7 +15,10 @@ public:
     const char* GetTypeName() const override { return "Collider2D"; }
 
     Vector2 GetOffset() const { return m_offset; }
-    void SetOffset(Vector2 offset) { m_offset = offset; }
+    void SetOffset(Vector2 offset) {
+        m_offset = offset;
+        ShapeChanged();
+    }
 
     // Whether the world point lies inside the shape (on the edge counts as inside).
     bool OverlapPoint(Vector2 worldPoint) const;
@@ -23,6 +26,21 @@ public:
     Vector2 ClosestPoint(Vector2 worldPoint) const;
     // World axis-aligned bounds of the shape (z centre at the object's z, no depth).
     Bounds GetBounds() const;
+    // A world rectangle (edges included) holding every point OverlapPoint may accept: the bounds
+    // with a margin. Kept until the shape or the world placement changes, so hit queries over many
+    // colliders can skip the far ones for the price of a compare.
+    const Rect& GetHitRect() const;
+    static bool InHitRect(const Rect& r, Vector2 p) {
+        return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+    }
+    // A run-wide count that moves on whenever any collider's shape changes, or a collider is
+    // enabled, disabled or destroyed (which can change the first live collider of an object).
+    // With PlacementEpoch it tells a cache of many colliders' hit rectangles that it still holds.
+    static unsigned ShapeEpoch();
+
+    void OnEnable() override { NoteShapeEpoch(); }
+    void OnDisable() override { NoteShapeEpoch(); }
+    void OnDestroy() override { NoteShapeEpoch(); }
 
 protected:
     // The shape as a world-space outline (closed for areas, open for edges); circles answer none.
@@ -37,9 +55,21 @@ protected:
     // The world point in the shape's own space (offset removed); false when the transform has
     // no inverse (a zero scale), which leaves no area to be inside.
     bool ToLocal(Vector2 world, Vector2& local) const;
+    // Every setter of the shape calls this.
+    void ShapeChanged() {
+        ++m_shapeVersion;
+        NoteShapeEpoch();
+    }
+    static void NoteShapeEpoch();
+    // How far past its bounds the shape reaches for hit tests (edges: their radius).
+    virtual float HitMargin() const { return 0.0f; }
 
 private:
     Vector2 m_offset;
+    unsigned m_shapeVersion = 0;
+    mutable Rect m_hitRect;
+    mutable unsigned m_hitShapeVersion = ~0u;
+    mutable unsigned m_hitWorldVersion = 0;
 };
 
 }  // namespace engine

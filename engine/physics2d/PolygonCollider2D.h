@@ -10,7 +10,10 @@ class PolygonCollider2D : public Collider2D {
 public:
     const char* GetTypeName() const override { return "PolygonCollider2D"; }
     const std::vector<Vector2>& GetPoints() const { return m_points; }
-    void SetPoints(std::vector<Vector2> points) { m_points = std::move(points); }
+    void SetPoints(std::vector<Vector2> points) {
+        m_points = std::move(points);
+        ShapeChanged();
+    }
     int GetPointCount() const { return static_cast<int>(m_points.size()); }
 
 protected:

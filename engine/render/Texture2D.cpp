@@ -9,7 +9,10 @@
 
 #include "engine/assets/AssetFactory.h"
 #include "engine/base/Error.h"
+#include "engine/math/Geometry.h"
 #include "engine/render/Frame.h"
+#include "engine/render/ObjectStore.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -166,13 +169,27 @@ const bool g_registered = (RegisterAssetFactory(AssetType::Texture, &LoadTexture
 
 ENGINE_REGISTER(Texture2D) {
     lua::Class<Texture2D>("engine.Texture2D").Base<Asset>()
+        // A texture made by a script belongs to the run's object store: Object.Destroy frees it.
+        .Constructor(
+            [](int width, int height, TextureFormat format, bool mipChain) {
+                return ObjectStore::Adopt(std::make_unique<Texture2D>(width, height, format, mipChain));
+            },
+            lua::Defaults(TextureFormat::RGBA32, false))
         .Property("width", &Texture2D::GetWidth)
         .Property("height", &Texture2D::GetHeight)
         .Property("isReadable", &Texture2D::IsReadable)
         .StaticProperty("whiteTexture", &Texture2D::GetWhiteTexture)
         .Method("GetPixel", &Texture2D::GetPixel)
         .Method("SetPixel", &Texture2D::SetPixel)
-        .Method("Apply", [](Texture2D& t) { t.Apply(); })
+        .Method("Apply", &Texture2D::Apply, lua::Defaults(true, false))
+        // Reads the rectangle of the active render target (the last screen frame when none is
+        // active) into this texture at (destX, destY); false when there is nothing to read.
+        .Method("ReadPixels",
+                [](Texture2D& t, Rect source, int destX, int destY) {
+                    return RenderTexture::ReadPixels(t, static_cast<int>(source.x), static_cast<int>(source.y),
+                                                     static_cast<int>(source.width), static_cast<int>(source.height),
+                                                     destX, destY);
+                })
         .Method("EncodeToPNG", &Texture2D::EncodeToPNG);
     lua::Enum<TextureFormat>("engine.TextureFormat")
         .Value("RGB24", TextureFormat::RGB24)

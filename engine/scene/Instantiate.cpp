@@ -1,8 +1,11 @@
 #include "engine/scene/Instantiate.h"
 
+#include "engine/base/Error.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/DocumentAsset.h"
+#include "engine/core/Transform.h"
+#include "engine/lua/Register.h"
 
 namespace engine {
 
@@ -51,6 +54,29 @@ GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPosit
     if (!original || original->IsDestroyed()) return nullptr;
     auto doc = SceneDocument::FromObject(original);
     return Place(BuildOne(*doc, parent), parent, worldPositionStays);
+}
+
+namespace {
+
+// The script form takes any engine object: a live game object or a template; anything else is refused.
+GameObject* InstantiateObject(Object* original, Transform* parent, bool worldPositionStays) {
+    if (!original || original->IsDestroyed()) return nullptr;
+    if (auto* go = dynamic_cast<GameObject*>(original)) return Instantiate(go, parent, worldPositionStays);
+    if (auto* t = dynamic_cast<Template*>(original)) return Instantiate(t, parent, worldPositionStays);
+    throw Error(std::string("Object.Instantiate: a GameObject or a template expected, got ") + original->GetTypeName());
+}
+
+}  // namespace
+
+// engine.Object lives here, above the bridge and the scene builder, so that Instantiate can be
+// one of its statics.
+ENGINE_REGISTER(Object) {
+    lua::Class<Object>("engine.Object")
+        .Property("name", &Object::GetName, &Object::SetName)
+        .Method("GetInstanceID", &Object::GetInstanceID)
+        .Static("Destroy", &Object::Destroy)
+        .Static("DestroyImmediate", &Object::DestroyImmediate)
+        .Static("Instantiate", &InstantiateObject, lua::Defaults(static_cast<Transform*>(nullptr), false));
 }
 
 }  // namespace engine

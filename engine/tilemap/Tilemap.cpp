@@ -35,12 +35,28 @@ Grid* Tilemap::GetLayoutGrid() const {
     return nullptr;
 }
 
-std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
+// Both are defined inline here (their only callers are in this file): a call into the shared
+// library would otherwise go through its symbol table on every cell write.
+namespace {
+size_t PaletteHome(const TileBase* t, size_t mask) {
+    return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
+inline std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
     if (!tile) return 0;
     const int id = tile->GetInstanceID();
-    auto home = [](const TileBase* t, size_t mask) {
-        return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    };
+    // The common case first, small enough to be inlined into SetTile: the tile's own entry.
+    if (!m_paletteSlots.empty()) {
+        const size_t mask = m_paletteSlots.size() - 1;
+        const PaletteSlot& slot = m_paletteSlots[PaletteHome(tile, mask)];
+        if (slot.tile == tile && slot.id == id) return slot.index;
+    }
+    return PaletteIndexSlow(tile, id);
+}
+
+std::uint32_t Tilemap::PaletteIndexSlow(TileBase* tile, int id) {
+    auto home = PaletteHome;
     if (!m_paletteSlots.empty()) {
         const size_t mask = m_paletteSlots.size() - 1;
         for (size_t i = home(tile, mask);; i = (i + 1) & mask) {
@@ -77,7 +93,7 @@ std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
     return index;
 }
 
-Tilemap::Chunk* Tilemap::FindChunk(ChunkKey key) const {
+inline Tilemap::Chunk* Tilemap::FindChunk(ChunkKey key) const {
     if (m_lastChunk && key == m_lastKey) return m_lastChunk;
     auto it = m_chunks.find(key);
     if (it == m_chunks.end()) return nullptr;

@@ -84,6 +84,7 @@ private:
     mutable Chunk* m_lastChunk = nullptr;
 
     std::uint32_t PaletteIndex(TileBase* tile);
+    std::uint32_t PaletteIndexSlow(TileBase* tile, int id);
     Chunk* FindChunk(ChunkKey key) const;
     TileBase* TileAt(std::uint32_t index) const;
 };

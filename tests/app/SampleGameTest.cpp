@@ -350,3 +350,25 @@ TEST(SampleGame, OpensTheWorldMapAndItsCameraFollowsARoad) {
     ASSERT_TRUE(engine::Frame::DecodePng(bytes, frame));
     EXPECT_TRUE(testing_support::MatchesGolden(frame, "app/golden/world-frame.png"));
 }
+
+TEST(SampleGame, ReadsTheHomeCityThroughMapsInterfacesAndEngineObjects) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 110 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "speed: tag table 1,2,4,16,32,64; road layer of 192 cells",
+        "speed: terrain tile types 1,2",
+        "speed: tap on the Farmhouse cell hits Farmhouse",
+        "speed: instantiated SpeedProbe(Clone)",
+        "speed: read an 8x8 texture from a render target: true",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("speed: no home scene"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+}

@@ -14,6 +14,7 @@ local warmth = require "game.warmth"
 local walkers = require "game.walkers"
 local cityview = require "game.cityview"
 local world = require "game.world"
+local speed = require "game.speed"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -39,6 +40,7 @@ function C_Update(deltaTime, unscaledDeltaTime)
     cityview.update(frame)
     -- The world map opens once the home city has had its turn.
     if frame == 240 then world.open() end
+    speed.update(frame)
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

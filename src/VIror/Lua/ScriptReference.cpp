@@ -30,6 +30,14 @@ date). How the bridge works for class authors is in lua-bridge.md.
   call's form without the list: `local found, list = finder:GetPointList()`).
   Host lists are indexed from 0: `list[0]`, `list.Count`, `#list`, `list:Add(v)`,
   `list:Insert(i, v)`, `list:RemoveAt(i)`, `list:Clear()`.
+- Dictionaries keyed by integers (`MainSceneBlock.TileTagData`, `MainSceneMgr.GetTilemapRes(tag)`)
+  come as Lua tables `{[key] = value}`: a copy of the dictionary whose values are the host's own
+  objects and lists, so `block.TileTagData[16][0] = 1` edits the block's layer, while a key added
+  to the table changes nothing until the table is written back (`block.TileTagData = t`).
+- Components that implement an interface (`VIror.ITouchTarget`, `VIror.ITouchTargetCell`) are
+  passed wherever the interface goes: `scene:AddTouchTargetCell(building)`.
+- Value types (vectors, colours, `engine.Rect`, `engine.GUIStyle`) are copies: change one and write
+  it back (`console.ErrorStyle = style`).
 - Out parameters of the C++ form come back as extra results: `local found, path = seeker:FindPath(a, b)`.
 - Writers and readers work on streams: `local stream = VIror.MemoryStream()`,
   `local w = VIror.XBinaryWriter(stream)`, write, then `stream:ToArray()` answers the bytes written

@@ -21,7 +21,9 @@
 #include "VIror/Scene/SceneObject/SceneObjectComp.h"
 #include "VIror/Scene/TilemapUtil.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/PlacementEpoch.h"
 #include "engine/lua/Register.h"
+#include "engine/physics2d/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/TileBase.h"
@@ -50,7 +52,11 @@ template <class Entry, class Target>
 void AddEntry(std::vector<Entry>& list, bool& dirty, Target* target) {
     if (!target || Listed(list, target)) return;
     auto* object = dynamic_cast<engine::Object*>(target);
-    list.push_back({target, engine::Ref<engine::Object>(object), object != nullptr});
+    Entry entry{};
+    entry.target = target;
+    entry.life = engine::Ref<engine::Object>(object);
+    entry.weak = object != nullptr;
+    list.push_back(std::move(entry));
     dirty = true;
 }
 
@@ -312,15 +318,43 @@ engine::GameObject* TilemapScene::GetScreenTarget(engine::Vector3 screenPos, int
     return GetTouchTargetByCell(WorldToCell(world), mask);
 }
 
+// Point targets are asked in order as every target is, but a target whose hit rectangle is known
+// and does not hold the point is passed over without being asked: the rectangles sit in the list
+// itself, so a tap far from most targets reads one array. They are taken again whenever a
+// placement or a collider changed anywhere since (and after every re-sort); a change made while
+// the walk goes on (by a target's own test) makes the rest of the walk ask every target.
 engine::GameObject* TilemapScene::GetTouchTarget(engine::Vector3 wolrdPos, int mask) {
-    return FirstHit(
-        _touchTargetList, _touchListDirty,
-        [](const PointEntry& a, const PointEntry& b) {
-            const int ia = a.target->GetTouchTargetSortIndex(), ib = b.target->GetTouchTargetSortIndex();
-            if (ia != ib) return ia < ib;
-            return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
-        },
-        [&](ITouchTarget* target) { return target->GetTouchTarget(wolrdPos, mask); });
+    if (_touchListDirty) _touchRectsValid = false;
+    const auto less = [](const PointEntry& a, const PointEntry& b) {
+        const int ia = a.target->GetTouchTargetSortIndex(), ib = b.target->GetTouchTargetSortIndex();
+        if (ia != ib) return ia < ib;
+        return LocalY(a.target->gameObject()) < LocalY(b.target->gameObject());
+    };
+    if (_touchListDirty) {
+        _touchListDirty = false;
+        std::erase_if(_touchTargetList, [](const PointEntry& e) { return !Alive(e); });
+        std::stable_sort(_touchTargetList.begin(), _touchTargetList.end(), less);
+    }
+    auto epochsHold = [this] {
+        return _touchRectsValid && _touchRectsPlacement == engine::PlacementEpoch() &&
+               _touchRectsShape == engine::Collider2D::ShapeEpoch();
+    };
+    if (!epochsHold()) {
+        for (PointEntry& e : _touchTargetList) e.hasRect = Alive(e) && e.target->GetTouchHitRect(e.rect);
+        _touchRectsValid = true;
+        _touchRectsPlacement = engine::PlacementEpoch();
+        _touchRectsShape = engine::Collider2D::ShapeEpoch();
+    }
+    const engine::Vector2 p = wolrdPos.XY();
+    bool rectsHold = true;  // only asking a target can change a placement or a collider
+    for (size_t i = 0; i < _touchTargetList.size(); ++i) {
+        const PointEntry& e = _touchTargetList[i];
+        if (rectsHold && e.hasRect && !engine::Collider2D::InHitRect(e.rect, p)) continue;
+        auto* target = e.target;
+        if (Alive(e) && target->GetTouchTarget(wolrdPos, mask)) return target->gameObject();
+        rectsHold = epochsHold();
+    }
+    return nullptr;
 }
 
 engine::GameObject* TilemapScene::GetTouchTargetByCell(engine::Vector3Int cellpos, int mask) {
@@ -438,10 +472,10 @@ ENGINE_REGISTER(TilemapScene) {
         .Method("GetTilemapRenderer", &M::GetTilemapRenderer)
         .Method("NewTilemap", &M::NewTilemap)
         .Method("SetTiles", &M::SetTiles)
-        .Method("AddTouchTarget", [](M& m, ObjectBoundComp* t) { m.AddTouchTarget(t); })
-        .Method("RemoveTouchTarget", [](M& m, ObjectBoundComp* t) { m.RemoveTouchTarget(t); })
-        .Method("AddTouchTargetCell", [](M& m, ObjectBoundCellComp* t) { m.AddTouchTargetCell(t); })
-        .Method("RemoveTouchTargetCell", [](M& m, ObjectBoundCellComp* t) { m.RemoveTouchTargetCell(t); })
+        .Method("AddTouchTarget", &M::AddTouchTarget)
+        .Method("RemoveTouchTarget", &M::RemoveTouchTarget)
+        .Method("AddTouchTargetCell", &M::AddTouchTargetCell)
+        .Method("RemoveTouchTargetCell", &M::RemoveTouchTargetCell)
         .Method("AddWalkableObject", &M::AddWalkableObject)
         .Method("RemoveWalkableObject", &M::RemoveWalkableObject)
         .Method("GetWalkableObject", &M::GetWalkableObject)

@@ -126,6 +126,8 @@ private:
         ITouchTarget* target;
         engine::Ref<engine::Object> life;  // set when the target is an engine object
         bool weak;
+        bool hasRect = false;  // rect holds the target's hit rectangle at the kept epochs
+        engine::Rect rect;
     };
     struct CellEntry {
         ITouchTargetCell* target;
@@ -133,6 +135,10 @@ private:
         bool weak;
     };
     std::vector<PointEntry> _touchTargetList;
+    // The epochs the point entries' rectangles were taken at; stale when either has moved on.
+    bool _touchRectsValid = false;
+    unsigned _touchRectsPlacement = 0;
+    unsigned _touchRectsShape = 0;
     std::vector<CellEntry> _touchTargetCellList;
     engine::Ref<engine::GameObject> _dynamicRootNode;
     engine::Ref<GearActiveGroupMgr> _gearActiveGroupMgr;

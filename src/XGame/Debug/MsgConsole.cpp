@@ -25,6 +25,9 @@ void MsgConsole::OnDestroy() {
 ENGINE_REGISTER(MsgConsole) {
     engine::lua::Class<MsgConsole>("MsgConsole").Base<engine::Behaviour>()
         .Field("ShowMsg", &MsgConsole::ShowMsg)
+        .Field("NormalStyle", &MsgConsole::NormalStyle)
+        .Field("WarningStyle", &MsgConsole::WarningStyle)
+        .Field("ErrorStyle", &MsgConsole::ErrorStyle)
         .Field("scrollPosition", &MsgConsole::scrollPosition)
         .Field("Width", &MsgConsole::Width)
         .Field("Height", &MsgConsole::Height);

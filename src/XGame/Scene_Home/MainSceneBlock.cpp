@@ -1,5 +1,6 @@
 #include "XGame/Scene_Home/MainSceneBlock.h"
 
+#include <map>
 #include <string>
 
 #include "VIror/Base/Log/XDebug.h"
@@ -185,6 +186,19 @@ ENGINE_REGISTER(MainSceneBlock) {
         .Method("GetEditTerrainData", &B::GetEditTerrainData)
         .Method("GetRegionObjectDataById", &B::GetRegionObjectDataById)
         .Method("GetRegionObjectDataList", &B::GetRegionObjectDataList)
+        // A table {[tag] = layer}: the layers are the block's own byte lists, the table a copy.
+        // A table written back replaces the whole tag table, in the order of its tags.
+        .Property(
+            "TileTagData",
+            [](const B& b) {
+                std::map<int, ByteArray> out;
+                for (const auto& [tag, layer] : b.GetTileTagData()) out.emplace(tag, layer);
+                return out;
+            },
+            [](B& b, const std::map<int, ByteArray>& table) {
+                B::TileTagTable t(table.begin(), table.end());
+                b.SetTileTagData(std::move(t));
+            })
         .Method("IsRiver", &B::IsRiver, none)
         .Method("IsLand", &B::IsLand, none)
         .Method("IsRoad", &B::IsRoad, none)

@@ -1,11 +1,11 @@
 #include "XGame/Scene_Home/MainSceneMgr.h"
 
+#include <optional>
+
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "VIror/Core/AssetManager/AssetObject.h"
 #include "XGame/Scene_Home/Terrain/XTerrainTile.h"
-#include <optional>
-
 #include "engine/base/Error.h"
 #include "engine/lua/Register.h"
 #include "engine/tilemap/RuleTile.h"
@@ -156,6 +156,14 @@ ENGINE_REGISTER(MainSceneMgr) {
         .Method("AddTerrainConfig", &M::AddTerrainConfig)
         .Method("GetTile", &M::GetTile)
         .Method("GetTileRes", &M::GetTileRes)
+        // The tag's dictionary as a table {[type] = TileRes} (a copy of the dictionary holding the
+        // entries themselves), or nil.
+        .Method("GetTilemapRes",
+                [](const M& m, int tag) -> std::optional<M::TileResMap> {
+                    auto res = m.GetTilemapRes(tag);
+                    if (!res) return std::nullopt;
+                    return *res;
+                })
         .Method("GetRoadTile", &M::GetRoadTile)
         .Method("GetWallTile", &M::GetWallTile)
         .Method("GetTerrainTile", &M::GetTerrainTile)

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <vector>
+
 #include "common/EngineFixture.h"
 #include "common/ExpectNear.h"
 #include "engine/core/GameObject.h"
@@ -69,4 +72,55 @@ TEST_F(Collider2D, DisabledColliderOverlapsNothing) {
     box->SetEnabled(false);
     EXPECT_FALSE(box->OverlapPoint({0, 0}));
     ExpectNear(box->ClosestPoint({5, 5}), {5, 5});
+}
+
+// The kept hit rectangle must hold every point the shape accepts after any change of the shape or of
+// the placement above it, and stay tight enough to be worth having (points far off fall outside).
+TEST_F(Collider2D, HitRectFollowsShapeAndPlacementChanges) {
+    auto* parent = engine::GameObject::Create("parent");
+    go->GetTransform()->SetParent(parent->GetTransform(), false);
+    auto* box = go->AddComponent<engine::BoxCollider2D>();
+    auto* other = engine::GameObject::Create("other");
+    auto* circle = other->AddComponent<engine::CircleCollider2D>();
+    auto* lineGo = engine::GameObject::Create("line", parent->GetTransform());
+    auto* edge = lineGo->AddComponent<engine::EdgeCollider2D>();
+    auto* polyGo = engine::GameObject::Create("poly");
+    auto* poly = polyGo->AddComponent<engine::PolygonCollider2D>();
+    const std::vector<engine::Collider2D*> all = {box, circle, edge, poly};
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"first read", [] {}},
+        {"box size", [&] { box->SetSize({3, 0.5f}); }},
+        {"box offset", [&] { box->SetOffset({1, -1}); }},
+        {"parent moved", [&] { parent->GetTransform()->SetPosition({4, 2, 0}); }},
+        {"parent turned", [&] { parent->GetTransform()->SetLocalEulerAngles({0, 0, 30}); }},
+        {"parent scaled", [&] { parent->GetTransform()->SetLocalScale({2, 0.5f, 1}); }},
+        {"circle radius", [&] { circle->SetRadius(2); }},
+        {"circle moved", [&] { other->GetTransform()->SetPosition({-3, 1, 0}); }},
+        {"edge points", [&] { edge->SetPoints({{0, 0}, {2, 1}, {3, -1}}); }},
+        {"edge radius", [&] { edge->SetEdgeRadius(0.75f); }},
+        {"polygon points", [&] { poly->SetPoints({{0, 0}, {2, 0}, {2, 3}}); }},
+        {"object reparented", [&] { go->GetTransform()->SetParent(nullptr, true); }},
+    };
+    for (const Change& c : changes) {
+        for (auto* col : all) (void)col->GetHitRect();  // kept before the change
+        c.apply();
+        for (auto* col : all) {
+            const engine::Rect r = col->GetHitRect();
+            int inside = 0;
+            for (float x = -12; x <= 12; x += 0.125f)
+                for (float y = -12; y <= 12; y += 0.125f)
+                    if (col->OverlapPoint({x, y})) {
+                        ++inside;
+                        EXPECT_TRUE(engine::Collider2D::InHitRect(r, {x, y})) << c.name << " at " << x << "," << y;
+                    }
+            if (col != edge) {
+                EXPECT_GT(inside, 0) << c.name;
+            }
+            EXPECT_FALSE(engine::Collider2D::InHitRect(r, {r.x - 0.01f, r.y})) << c.name;
+        }
+    }
 }

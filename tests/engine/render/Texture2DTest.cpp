@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/EngineFixture.h"
@@ -9,7 +10,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/LogCapture.h"
 #include "engine/base/Error.h"
+#include "engine/lua/LuaEnv.h"
 #include "engine/render/Frame.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/HeadlessSurface.h"
 #include "engine/render/Sprite.h"
 
@@ -113,4 +116,38 @@ TEST(HeadlessSurface, WritesEveryNthFrameAndReportsFailures) {
     blocked.Present(f, 1);
     EXPECT_EQ(blocked.GetWrittenCount(), 0);
     EXPECT_TRUE(log.Contains("capture: could not write " + dir.Str() + "/blocked/frame_000001.png"));
+}
+
+// The script forms: a texture made by a script (size and format) reads the active render target's
+// rectangle, top row of the frame onto the texture's top row, and publishes it on Apply.
+TEST(Texture2D, ScriptsMakeATextureAndReadTheActiveTargetIntoIt) {
+    engine::Engine::Shutdown();
+    RenderTexture* target = RenderTexture::GetTemporary(4, 2, 0);
+    Frame& frame = target->GetFrame();
+    frame.Resize(4, 2);
+    std::fill(frame.rgba.begin(), frame.rgba.end(), std::uint8_t{0});
+    for (int x = 0; x < 4; ++x) {
+        frame.Row(0)[x * 4] = 255;  // the frame's top row red
+        frame.Row(0)[x * 4 + 3] = 255;
+    }
+    RenderTexture::SetActive(target);
+    lua::LuaEnv env;
+    env.DoString(R"(
+        local t = engine.Texture2D(4, 2, engine.TextureFormat.RGB24, false)
+        size = t.width .. "x" .. t.height
+        read = t:ReadPixels(engine.Rect(0, 0, 4, 2), 0, 0)
+        t:Apply()
+        top = t:GetPixel(1, 1).r
+        bottom = t:GetPixel(1, 0).r
+        engine.Object.Destroy(t)
+        clamped = engine.Texture2D(0, 99999).width
+    )", "texture");
+    EXPECT_EQ(env.GetGlobal<std::string>("size"), "4x2");
+    EXPECT_TRUE(env.GetGlobal<bool>("read"));
+    EXPECT_FLOAT_EQ(env.GetGlobal<float>("top"), 1.0f);
+    EXPECT_FLOAT_EQ(env.GetGlobal<float>("bottom"), 0.0f);
+    EXPECT_EQ(env.GetGlobal<int>("clamped"), 1);
+    RenderTexture::SetActive(nullptr);
+    RenderTexture::ReleaseTemporary(target);
+    engine::Engine::Shutdown();
 }

@@ -5,6 +5,7 @@
 #include "common/EngineFixture.h"
 #include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
+#include "engine/lua/LuaEnv.h"
 #include "engine/lua/Register.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/Collider2D.h"
@@ -216,4 +217,31 @@ TEST_F(SceneDocument, BuildsEngineComponentsThroughTheirRegistrations) {
     EXPECT_EQ(roots[0]->GetComponent<engine::Grid>()->GetCellSize(), engine::Vector3(1, 0.5f, 1));
     ASSERT_EQ(engine::Camera::GetMain(), roots[1]->GetComponent<engine::Camera>());
     EXPECT_EQ(engine::Camera::GetMain()->GetOrthographicSize(), 7.5f);
+}
+
+// The script form: a template or a live object, with an optional parent and placement flag; a
+// destroyed original gives nil and any other object is refused with the kinds it takes.
+TEST_F(SceneDocument, ScriptsInstantiateTemplatesAndLiveObjects) {
+    auto doc = engine::SceneDocument::Parse(R"({"objects": [{"name": "T", "position": [1, 0, 0]}]})", "T");
+    engine::Template tpl("Assets/T.prefab", doc);
+    engine::lua::LuaEnv env;
+    env.SetGlobal("tpl", static_cast<engine::Object*>(&tpl));
+    env.DoString(R"(
+        local parent = engine.GameObject("parent")
+        parent.transform.position = engine.Vector3(10, 0, 0)
+        local free = engine.Object.Instantiate(tpl)
+        local underLocal = engine.Object.Instantiate(tpl, parent.transform)
+        local underWorld = engine.Object.Instantiate(tpl, parent.transform, true)
+        local copy = engine.Object.Instantiate(free)
+        names = free.name .. "," .. copy.name
+        xs = free.transform.position.x .. "," .. underLocal.transform.position.x .. "," ..
+             underWorld.transform.position.x
+        copyParentless = copy.transform.parent == nil
+        refused = select(2, pcall(engine.Object.Instantiate, parent.transform))
+    )", "instantiate");
+    EXPECT_EQ(env.GetGlobal<std::string>("names"), "T(Clone),T(Clone)(Clone)");
+    EXPECT_EQ(env.GetGlobal<std::string>("xs"), "1.0,11.0,1.0");
+    EXPECT_TRUE(env.GetGlobal<bool>("copyParentless"));
+    EXPECT_THAT(env.GetGlobal<std::string>("refused"),
+                testing::HasSubstr("Object.Instantiate: a GameObject or a template expected, got Transform"));
 }

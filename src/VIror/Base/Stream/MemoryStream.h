@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "VIror/Base/Stream/Stream.h"
@@ -14,8 +16,26 @@ public:
     // A stream holding bytes, positioned at its start.
     explicit MemoryStream(std::vector<uint8_t> bytes);
 
-    size_t Read(uint8_t* dst, size_t count) override;
-    void Write(const uint8_t* src, size_t count) override;
+    // Inline so that readers and writers that know their stream is a MemoryStream call them
+    // without a virtual call per field.
+    size_t Read(uint8_t* dst, size_t count) override {
+        CheckOpen();
+        const size_t n = std::min(count, Remaining());
+        if (n > 0) std::memcpy(dst, m_buffer.data() + m_position, n);
+        m_position += n;
+        return n;
+    }
+    void Write(const uint8_t* src, size_t count) override {
+        CheckOpen();
+        if (count == 0) return;
+        if (m_position == m_buffer.size()) {
+            m_buffer.insert(m_buffer.end(), src, src + count);
+        } else {
+            if (m_position + count > m_buffer.size()) m_buffer.resize(m_position + count);
+            std::memcpy(m_buffer.data() + m_position, src, count);
+        }
+        m_position += count;
+    }
     void Close() override;
     bool IsClosed() const { return m_closed; }
 
@@ -31,7 +51,10 @@ public:
     std::vector<uint8_t> ToArray() const { return m_buffer; }
 
 private:
-    void CheckOpen() const;
+    void CheckOpen() const {
+        if (m_closed) ThrowClosed();
+    }
+    [[noreturn]] static void ThrowClosed();
 
     std::vector<uint8_t> m_buffer;
     size_t m_position = 0;

@@ -68,7 +68,10 @@ std::string Utf::Utf8BytesToString(const uint8_t* bytes, size_t count) {
     while (i < count) {
         // Runs of ASCII are copied as they are: most network text is ASCII.
         if (bytes[i] < 0x80) {
-            out.push_back(static_cast<char>(bytes[i++]));
+            size_t end = i + 1;
+            while (end < count && bytes[end] < 0x80) ++end;
+            out.append(reinterpret_cast<const char*>(bytes + i), end - i);
+            i = end;
             continue;
         }
         AppendUtf8(out, DecodeUtf8(bytes, count, i));

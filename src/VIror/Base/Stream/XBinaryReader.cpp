@@ -1,7 +1,7 @@
 #include "VIror/Base/Stream/XBinaryReader.h"
 
 #include <algorithm>
-#include <bit>
+#include <typeinfo>
 
 #include "VIror/Base/Stream/MemoryStream.h"
 #include "VIror/Base/Stream/Utf.h"
@@ -16,16 +16,20 @@ constexpr size_t ReadChunk = 64 * 1024;
 
 XBinaryReader::XBinaryReader(std::shared_ptr<Stream> input) : m_stream(std::move(input)) {
     ENGINE_ASSERT(m_stream != nullptr, "XBinaryReader needs a stream");
+    const Stream& stream = *m_stream;
+    if (typeid(stream) == typeid(MemoryStream)) m_memory = static_cast<MemoryStream*>(m_stream.get());
 }
 
 XBinaryReader::XBinaryReader(std::vector<uint8_t> bytes)
-    : m_stream(std::make_shared<MemoryStream>(std::move(bytes))) {}
+    : m_stream(std::make_shared<MemoryStream>(std::move(bytes))) {
+    m_memory = static_cast<MemoryStream*>(m_stream.get());
+}
 
 void XBinaryReader::CheckOpen() const {
     if (m_closed) throw engine::Error("XBinaryReader: the reader is closed");
 }
 
-void XBinaryReader::Take(uint8_t* dst, size_t count) {
+void XBinaryReader::TakeSlow(uint8_t* dst, size_t count) {
     CheckOpen();
     while (count > 0) {
         const size_t n = m_stream->Read(dst, count);
@@ -35,39 +39,15 @@ void XBinaryReader::Take(uint8_t* dst, size_t count) {
     }
 }
 
-template <class U>
-U XBinaryReader::ReadOrdered() {
-    uint8_t bytes[sizeof(U)];
-    Take(bytes, sizeof(U));
-    U bits = 0;
-    for (size_t i = 0; i < sizeof(U); ++i) {
-        const size_t shift = 8 * (m_littleEndian ? i : sizeof(U) - 1 - i);
-        bits |= static_cast<U>(static_cast<U>(bytes[i]) << shift);
-    }
-    return bits;
-}
-
-bool XBinaryReader::ReadBool() { return ReadByte() != 0; }
-
-uint8_t XBinaryReader::ReadByte() {
-    uint8_t b;
-    Take(&b, 1);
-    return b;
-}
-
-int8_t XBinaryReader::ReadSByte() { return static_cast<int8_t>(ReadByte()); }
-int16_t XBinaryReader::ReadShort() { return static_cast<int16_t>(ReadOrdered<uint16_t>()); }
-uint16_t XBinaryReader::ReadUShort() { return ReadOrdered<uint16_t>(); }
-int32_t XBinaryReader::ReadInt() { return static_cast<int32_t>(ReadOrdered<uint32_t>()); }
-uint32_t XBinaryReader::ReadUInt() { return ReadOrdered<uint32_t>(); }
-int64_t XBinaryReader::ReadLong() { return static_cast<int64_t>(ReadOrdered<uint64_t>()); }
-uint64_t XBinaryReader::ReadULong() { return ReadOrdered<uint64_t>(); }
-float XBinaryReader::ReadFloat() { return std::bit_cast<float>(ReadOrdered<uint32_t>()); }
-double XBinaryReader::ReadDouble() { return std::bit_cast<double>(ReadOrdered<uint64_t>()); }
-
 std::string XBinaryReader::ReadString() {
-    const std::vector<uint8_t> bytes = ReadBytes(ReadUShort());
-    return Utf::Utf8BytesToString(bytes);
+    const uint16_t count = ReadUShort();
+    if (m_memory && m_memory->Remaining() >= count) {  // decoded in place, no copy of the bytes first
+        const size_t at = m_memory->GetPosition();
+        std::string text = Utf::Utf8BytesToString(m_memory->Data() + at, count);
+        m_memory->SetPosition(at + count);
+        return text;
+    }
+    return Utf::Utf8BytesToString(ReadBytes(count));
 }
 
 std::vector<uint8_t> XBinaryReader::ReadBytes() { return ReadBytes(ReadInt()); }
@@ -78,7 +58,7 @@ std::vector<uint8_t> XBinaryReader::ReadBytes(int32_t count) {
     const auto total = static_cast<size_t>(count);
     std::vector<uint8_t> out;
     // A memory stream tells how much it holds, so a short read fails before anything is allocated.
-    if (auto* memory = dynamic_cast<MemoryStream*>(m_stream.get())) {
+    if (auto* memory = m_memory ? m_memory : dynamic_cast<MemoryStream*>(m_stream.get())) {
         if (memory->Remaining() < total) throw EndOfStreamError();
         out.resize(total);
         Take(out.data(), total);

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <bit>
+
+#include "VIror/Base/Stream/MemoryStream.h"
 #include "VIror/Base/Stream/Stream.h"
 #include "engine/base/Error.h"
 
@@ -28,17 +31,22 @@ public:
     void SetLittleEndian(bool value) { m_littleEndian = value; }
     const std::shared_ptr<Stream>& GetStream() const { return m_stream; }
 
-    bool ReadBool();  // any non-zero byte is true
-    uint8_t ReadByte();
-    int8_t ReadSByte();
-    int16_t ReadShort();
-    uint16_t ReadUShort();
-    int32_t ReadInt();
-    uint32_t ReadUInt();
-    int64_t ReadLong();
-    uint64_t ReadULong();
-    float ReadFloat();
-    double ReadDouble();
+    // The fixed-size reads are inline: from a MemoryStream they cost a copy each.
+    bool ReadBool() { return ReadByte() != 0; }  // any non-zero byte is true
+    uint8_t ReadByte() {
+        uint8_t b;
+        Take(&b, 1);
+        return b;
+    }
+    int8_t ReadSByte() { return static_cast<int8_t>(ReadByte()); }
+    int16_t ReadShort() { return static_cast<int16_t>(ReadOrdered<uint16_t>()); }
+    uint16_t ReadUShort() { return ReadOrdered<uint16_t>(); }
+    int32_t ReadInt() { return static_cast<int32_t>(ReadOrdered<uint32_t>()); }
+    uint32_t ReadUInt() { return ReadOrdered<uint32_t>(); }
+    int64_t ReadLong() { return static_cast<int64_t>(ReadOrdered<uint64_t>()); }
+    uint64_t ReadULong() { return ReadOrdered<uint64_t>(); }
+    float ReadFloat() { return std::bit_cast<float>(ReadOrdered<uint32_t>()); }
+    double ReadDouble() { return std::bit_cast<double>(ReadOrdered<uint64_t>()); }
     // Invalid UTF-8 becomes U+FFFD.
     std::string ReadString();
     // A negative count throws engine::Error.
@@ -51,11 +59,29 @@ public:
 
 private:
     template <class U>
-    U ReadOrdered();
-    void Take(uint8_t* dst, size_t count);
+    U ReadOrdered() {
+        uint8_t bytes[sizeof(U)];
+        Take(bytes, sizeof(U));
+        U bits = 0;
+        if (m_littleEndian) {
+            for (size_t i = 0; i < sizeof(U); ++i) bits |= static_cast<U>(static_cast<U>(bytes[i]) << (8 * i));
+        } else {
+            for (size_t i = 0; i < sizeof(U); ++i) bits = static_cast<U>((bits << 8) | bytes[i]);
+        }
+        return bits;
+    }
+    void Take(uint8_t* dst, size_t count) {
+        if (m_memory && !m_closed && m_memory->Remaining() >= count && !m_memory->IsClosed()) {
+            m_memory->MemoryStream::Read(dst, count);
+            return;
+        }
+        TakeSlow(dst, count);
+    }
+    void TakeSlow(uint8_t* dst, size_t count);
     void CheckOpen() const;
 
     std::shared_ptr<Stream> m_stream;
+    MemoryStream* m_memory = nullptr;  // the stream when it is exactly a MemoryStream
     bool m_littleEndian = false;
     bool m_closed = false;
 };

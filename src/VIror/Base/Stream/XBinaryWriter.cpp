@@ -1,43 +1,23 @@
 #include "VIror/Base/Stream/XBinaryWriter.h"
 
-#include <bit>
 #include <limits>
+#include <typeinfo>
 
 #include "engine/base/Error.h"
 #include "engine/lua/Register.h"
 
 namespace VIror {
 
-XBinaryWriter::XBinaryWriter(std::shared_ptr<Stream> output) : m_stream(std::move(output)) {}
+XBinaryWriter::XBinaryWriter(std::shared_ptr<Stream> output) : m_stream(std::move(output)) {
+    if (!m_stream) return;
+    const Stream& stream = *m_stream;
+    if (typeid(stream) == typeid(MemoryStream)) m_memory = static_cast<MemoryStream*>(m_stream.get());
+}
 
-void XBinaryWriter::Put(const uint8_t* data, size_t count) {
+void XBinaryWriter::PutSlow(const uint8_t* data, size_t count) {
     if (m_closed) throw engine::Error("XBinaryWriter: the writer is closed");
     if (m_stream) m_stream->Write(data, count);
 }
-
-// Floats and doubles arrive here as their representation bits, so a big-endian write reverses the
-// IEEE 754 bytes themselves.
-template <class U>
-void XBinaryWriter::WriteOrdered(U bits) {
-    uint8_t bytes[sizeof(U)];
-    for (size_t i = 0; i < sizeof(U); ++i) {
-        const size_t shift = 8 * (m_littleEndian ? i : sizeof(U) - 1 - i);
-        bytes[i] = static_cast<uint8_t>(bits >> shift);
-    }
-    Put(bytes, sizeof(U));
-}
-
-void XBinaryWriter::WriteBool(bool v) { WriteByte(v ? 1 : 0); }
-void XBinaryWriter::WriteByte(uint8_t v) { Put(&v, 1); }
-void XBinaryWriter::WriteSByte(int8_t v) { WriteByte(static_cast<uint8_t>(v)); }
-void XBinaryWriter::WriteShort(int16_t v) { WriteOrdered(static_cast<uint16_t>(v)); }
-void XBinaryWriter::WriteUShort(uint16_t v) { WriteOrdered(v); }
-void XBinaryWriter::WriteInt(int32_t v) { WriteOrdered(static_cast<uint32_t>(v)); }
-void XBinaryWriter::WriteUInt(uint32_t v) { WriteOrdered(v); }
-void XBinaryWriter::WriteLong(int64_t v) { WriteOrdered(static_cast<uint64_t>(v)); }
-void XBinaryWriter::WriteUlong(uint64_t v) { WriteOrdered(v); }
-void XBinaryWriter::WriteFloat(float v) { WriteOrdered(std::bit_cast<uint32_t>(v)); }
-void XBinaryWriter::WriteDouble(double v) { WriteOrdered(std::bit_cast<uint64_t>(v)); }
 
 void XBinaryWriter::WriteString(const std::string& v) {
     if (v.size() > std::numeric_limits<uint16_t>::max()) {

@@ -36,7 +36,7 @@ engine::Asset* ResourcesMgr::LoadSync(const std::string& _assetName) {
     return engine::Resources::Load(_assetName);
 }
 
-std::shared_ptr<engine::AssetBundleRequest> ResourcesMgr::LoadAsync(const std::string& _assetName) {
+std::shared_ptr<engine::ResourceRequest> ResourcesMgr::LoadAsync(const std::string& _assetName) {
     if (!IsResourceExist(_assetName)) {
         engine::Debug::LogError("EditorAssetLoadMgr No Find File " + _assetName);
         return nullptr;
@@ -57,6 +57,7 @@ ENGINE_REGISTER(ResourcesMgr) {
         .Method("IsResourceExist", &R::IsResourceExist)
         .Method("IsRawResExist", &R::IsRawResExist)
         .Method("LoadSync", &R::LoadSync)
+        .Method("LoadAsync", &R::LoadAsync)
         .Method("Unload", &R::Unload)
         .Method("AddRawRes", &R::AddRawRes);
 }

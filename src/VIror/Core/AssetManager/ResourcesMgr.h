@@ -20,7 +20,7 @@ public:
     // The built-in resource of that name when "ResourceFileList" lists it, else an error log and null.
     // The resource stays owned by the store until Unload.
     engine::Asset* LoadSync(const std::string& _assetName);
-    std::shared_ptr<engine::AssetBundleRequest> LoadAsync(const std::string& _assetName);
+    std::shared_ptr<engine::ResourceRequest> LoadAsync(const std::string& _assetName);
     // Unloads a resource; scene objects are left alone.
     void Unload(engine::Object* asset);
     void AddRawRes(const std::string& _assetName) { _rawAssetsList.insert(_assetName); }

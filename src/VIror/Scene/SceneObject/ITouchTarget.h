@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Fwd.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
 
 namespace VIror {
@@ -16,6 +17,13 @@ public:
     virtual int GetTouchTargetSortIndex() = 0;
     // The object a query answers when this target is hit.
     virtual engine::GameObject* gameObject() const = 0;
+    // A world rectangle outside which GetTouchTarget is false for any mask, and which stays right
+    // while engine::PlacementEpoch and engine::Collider2D::ShapeEpoch stand; false when the target
+    // has none (it is then asked at every query).
+    virtual bool GetTouchHitRect(engine::Rect& worldRect) {
+        (void)worldRect;
+        return false;
+    }
 };
 
 }  // namespace VIror

@@ -101,7 +101,7 @@ void ObjectBoundCellComp::OnTrasformUpdate() {
 // Documents set the serialized fields; the source cell is stored as CellSrcPos writes it.
 ENGINE_REGISTER(ObjectBoundCellComp) {
     using M = ObjectBoundCellComp;
-    engine::lua::Class<M>("VIror.ObjectBoundCellComp").Base<engine::Behaviour>()
+    engine::lua::Class<M>("VIror.ObjectBoundCellComp").Base<engine::Behaviour>().Base<ITouchTargetCell>()
         .Property("_showGrid", &M::GetShowGrid, &M::SetShowGrid)
         .Property("_gizmoColor", &M::GetGizmoColor, &M::SetGizmoColor)
         .Property("_mask", &M::GetTouchMask, &M::SetTouchMask)

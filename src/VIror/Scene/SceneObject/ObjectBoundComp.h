@@ -3,6 +3,7 @@
 #include "VIror/Scene/SceneObject/ITouchTarget.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics2d/Fwd.h"
 
 namespace VIror {
 
@@ -19,6 +20,8 @@ public:
     // 2D collider contains (worldPos.x, worldPos.y).
     bool GetTouchTarget(engine::Vector3 worldPos, int mask) override;
     int GetTouchTargetSortIndex() override { return 2; }
+    // The hit rectangle of the object's 2D collider; false without one.
+    bool GetTouchHitRect(engine::Rect& worldRect) override;
     engine::GameObject* gameObject() const override { return GetGameObject(); }
 
     void OnEnable() override;
@@ -27,6 +30,10 @@ public:
 private:
     int _mask = 0;
     engine::Ref<TilemapScene> _currentScene;
+    // The object's first live collider, looked up again once it is destroyed (components join at
+    // the end, so the first live one changes only then).
+    engine::Ref<engine::Collider2D> _collider;
+    engine::Collider2D* Collider();
 };
 
 }  // namespace VIror

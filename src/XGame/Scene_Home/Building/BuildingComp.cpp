@@ -213,6 +213,8 @@ ENGINE_REGISTER(BuildingComp) {
     using M = BuildingComp;
     engine::lua::Class<M>("VIror.BuildingComp")
         .Base<SceneObjectComp>()
+        .Base<ITouchTarget>()
+        .Base<ITouchTargetCell>()
         .Property("_id", &M::GetId, &M::SetId)
         .Property("_entrySide", &M::GetRawEntrySide, &M::SetEntrySide)
         .Property("_checkEntryOnPlace", &M::GetCheckEntryOnPlace, &M::SetCheckEntryOnPlace)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,31 +18,28 @@ namespace {
 
 // Classes of the table that are not built on this branch yet: their rows are skipped while the
 // class is absent from the registry. Empty it as they arrive.
-const char* const kNotBuiltYet[] = {
-    "engine.ResourceRequest",
+const std::vector<const char*> kNotBuiltYet = {
 };
 
 // Rows of the table the registrations do not meet yet, each with what stands in the way. The test
 // prints the ones still open and fails on any other difference, and on an entry no longer needed.
 const char* const kOpenRows[] = {
-    // Need engine.ResourceRequest (no engine class yet).
-    "VIror.ResourcesMgr.LoadAsync",
-    // Need the script forms of interfaces that host components implement.
-    "VIror.ITouchTarget", "VIror.ITouchTargetCell",
-    // LuaEnv is the host's VM object, not a script class.
+    // A script already runs inside the VM; the host's VM object has nothing a script could call.
     "VIror.LuaEngine.GetLuaEnv",
-    // Need engine.GUIStyle.
-    "MsgConsole.NormalStyle", "MsgConsole.WarningStyle", "MsgConsole.ErrorStyle", "engine.GUIStyle",
-    // The shared node store is sized once, at MAX_NODE: it stays a constant.
+    // The finder's shared node store is sized once at start-up: a script cannot grow it later.
     "VIror.AstartFinder.MAX_NODE",
-    // Static fields the scripts may overwrite; the host reads the constants.
+    // Event names stay read-only: the host dispatches under the fixed names, so a renamed one
+    // would never hear its events.
     "VIror.Network.ConnectEvent", "VIror.Network.CloseEvent", "VIror.Network.RecvEvent",
     "VIror.HttpClient.ResponseEvent", "VIror.HttpClient.ErrorEvent", "VIror.Downloader.DownloadFinishEvent",
-    "VIror.Downloader.DownloadErrorEvent", "VIror.SceneContext.EventManager",
+    "VIror.Downloader.DownloadErrorEvent",
+    // The scene event manager is the one every scene object listens on: replacing it would cut
+    // them all off, so scripts read it and add listeners instead.
+    "VIror.SceneContext.EventManager",
+    // The download handler belongs to the finished request it came from: scripts read its bytes.
     "VIror.HttpClient.HttpResultData.downloadHandler",
-    // Engine members the system hands out that the engine does not have yet.
-    "engine.Object.Instantiate", "engine.Texture2D", "engine.Texture2D.ReadPixels",
-    // Scripts may set a material's shader; the system only reads it.
+    // Scripts make materials with a shader (engine.Material(shader)); the shader of a live
+    // material stays read-only, as every renderer sharing it has already drawn with it.
     "engine.Material",
 };
 

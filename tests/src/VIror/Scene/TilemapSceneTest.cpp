@@ -18,6 +18,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/LogCapture.h"
 #include "engine/lua/LuaEnv.h"
+#include "engine/lua/Registry.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/CircleCollider2D.h"
 #include "engine/scene/SceneDocument.h"
 #include "engine/tilemap/Tile.h"
 #include "engine/tilemap/Tilemap.h"
@@ -413,4 +416,84 @@ TEST_F(TilemapScene, DocumentSetsTheSerializedFieldsBeforeTheSceneWakes) {
     EXPECT_TRUE(cells->Contains({6, 6, 0}));
     EXPECT_FALSE(cells->Contains({4, 4, 0}));
     EXPECT_EQ(house->GetComponent<VIror::ObjectBoundComp>()->GetTouchMask(), 1);
+}
+
+// Components reach the scene's interface parameters from scripts, each seen through its own
+// interface base (a wrong pointer would answer for the wrong object or crash under the sanitizers);
+// the interface classes offer their members, and a destroyed component is refused.
+TEST_F(TilemapScene, ScriptsRegisterComponentsThroughTheirTouchInterfaces) {
+    MakeScene("Town");
+    auto* pointGo = engine::GameObject::Create("Point");
+    pointGo->AddComponent<engine::BoxCollider2D>();
+    auto* point = pointGo->AddComponent<VIror::ObjectBoundComp>();
+    point->SetTouchMask(-1);
+    auto* cellGo = engine::GameObject::Create("Cells");
+    auto* cell = cellGo->AddComponent<VIror::ObjectBoundCellComp>();
+    cell->SetCellSrcPos({3, 4, 0});
+    auto* goneGo = engine::GameObject::Create("Gone");
+    auto* gone = goneGo->AddComponent<VIror::ObjectBoundComp>();
+    engine::lua::LuaEnv lua;
+    lua.SetGlobal("point", point);
+    lua.SetGlobal("cell", cell);
+    lua.SetGlobal("gone", gone);
+    engine::Object::DestroyImmediate(goneGo);
+    lua.DoString(R"(
+        local scene = VIror.SceneContext.CurrentTilemapScene
+        scene:AddTouchTarget(point)
+        scene:AddTouchTargetCell(cell)
+        pointHit = scene:GetTouchTarget(engine.Vector3(0, 0, 0), -1).name
+        cellHit = scene:GetTouchTargetByCell(engine.Vector3Int(3, 4, 0), -1).name
+        sortIndex = point:GetTouchTargetSortIndex()
+        owner = cell.gameObject.name
+        refused = select(2, pcall(function() scene:AddTouchTarget(gone) end))
+        scene:RemoveTouchTarget(point)
+        afterRemove = scene:GetTouchTarget(engine.Vector3(0, 0, 0), -1) == nil
+    )");
+    EXPECT_EQ(lua.GetGlobal<std::string>("pointHit"), "Point");
+    EXPECT_EQ(lua.GetGlobal<std::string>("cellHit"), "Cells");
+    EXPECT_EQ(lua.GetGlobal<int>("sortIndex"), 2);
+    EXPECT_EQ(lua.GetGlobal<std::string>("owner"), "Cells");
+    EXPECT_THAT(lua.GetGlobal<std::string>("refused"), testing::HasSubstr("destroyed"));
+    EXPECT_TRUE(lua.GetGlobal<bool>("afterRemove"));
+    const auto* iface = engine::lua::Registry::Get().FindByPath("VIror.ITouchTarget");
+    ASSERT_NE(iface, nullptr);
+    EXPECT_TRUE(engine::lua::Registry::Get().FindByPath("VIror.ObjectBoundComp")->IsA(iface));
+}
+
+// Point targets whose hit rectangles the scene keeps: each change after a query (a move of the
+// target or of its parent, a resize, the collider swapped for another) must be seen by the next
+// query, and a target without a rectangle is still asked.
+TEST_F(TilemapScene, KeptHitRectanglesFollowEveryChange) {
+    auto* scene = MakeScene("Town");
+    auto* parent = engine::GameObject::Create("Parent");
+    auto* go = engine::GameObject::Create("Box", parent->GetTransform());
+    auto* box = go->AddComponent<engine::BoxCollider2D>();
+    auto* bound = go->AddComponent<VIror::ObjectBoundComp>();
+    bound->SetTouchMask(-1);
+    PlainPointTarget plain(engine::GameObject::Create("Plain"), 3);
+    plain.hit = false;
+    scene->AddTouchTarget(bound);
+    scene->AddTouchTarget(&plain);
+    auto hitAt = [&](float x, float y) {
+        engine::GameObject* hit = scene->GetTouchTarget({x, y, 0}, -1);
+        return hit ? hit->GetName() : std::string("none");
+    };
+    EXPECT_EQ(hitAt(0, 0), "Box");
+    EXPECT_EQ(hitAt(5, 0), "none");
+    const int askedBefore = plain.asked;
+    go->GetTransform()->SetLocalPosition({5, 0, 0});
+    EXPECT_EQ(hitAt(5, 0), "Box");
+    EXPECT_EQ(hitAt(0, 0), "none");
+    parent->GetTransform()->SetPosition({0, 10, 0});
+    EXPECT_EQ(hitAt(5, 10), "Box");
+    EXPECT_EQ(hitAt(5, 0), "none");
+    box->SetSize({4, 1});
+    EXPECT_EQ(hitAt(6.8f, 10), "Box");
+    auto* circle = go->AddComponent<engine::CircleCollider2D>();
+    circle->SetRadius(3);
+    engine::Object::DestroyImmediate(box);
+    EXPECT_EQ(hitAt(5, 12.5f), "Box");  // inside the circle, outside the old box
+    EXPECT_GT(plain.asked, askedBefore);  // no rectangle: asked at every query
+    plain.hit = true;
+    EXPECT_EQ(hitAt(100, 100), "Plain");
 }

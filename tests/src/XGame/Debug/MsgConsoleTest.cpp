@@ -8,6 +8,7 @@
 #include "engine/core/GUI.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/lua/LuaEnv.h"
 
 using engine::GUI;
 using engine::GUICommand;
@@ -60,6 +61,28 @@ TEST(MsgConsole, ListsErrorsAndExceptionsNewestFirst) {
     ASSERT_NE(view, pass.end());
     EXPECT_FLOAT_EQ(view->rect.width, 300.0f);
     EXPECT_FLOAT_EQ(view->rect.height, 200.0f);
+}
+
+// The styles reach the scripts as copies: reading one gives its name, a copy changed and written
+// back is the style the next pass draws with.
+TEST(MsgConsole, ScriptsReadAndReplaceTheStyles) {
+    ConsoleScene scene;
+    engine::lua::LuaEnv env;
+    env.SetGlobal("console", scene.console);
+    env.DoString(R"(
+        names = console.NormalStyle.name .. "," .. console.WarningStyle.name .. "," .. console.ErrorStyle.name
+        local style = engine.GUIStyle(console.ErrorStyle)
+        style.name = "Loud"
+        style.fontSize = 20
+        untouched = console.ErrorStyle.fontSize
+        console.ErrorStyle = style
+    )", "styles");
+    EXPECT_EQ(env.GetGlobal<std::string>("names"), "Normal,Warning,Error");
+    EXPECT_EQ(env.GetGlobal<int>("untouched"), 0);
+    EXPECT_EQ(scene.console->ErrorStyle.fontSize, 20);
+    engine::Debug::LogError("boom");
+    ConsoleScene::Frames(1);
+    EXPECT_THAT(ConsoleScene::Labels(), testing::Contains("boom|Loud|1"));
 }
 
 TEST(MsgConsole, HiddenStillCollectsAndDestroyedLeavesTheLog) {

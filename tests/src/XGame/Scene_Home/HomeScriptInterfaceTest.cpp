@@ -8,6 +8,7 @@
 
 #include "../../VIror/Lua/LuaFixture.h"
 #include "XGame/Scene_Home/MainScene.h"
+#include "XGame/Scene_Home/MainSceneBlock.h"
 #include "XGame/Scene_Home/MainSceneMgr.h"
 #include "engine/tilemap/Grid.h"
 #include "XGame/Scene_Home/Terrain/XSceneTerrain.h"
@@ -135,4 +136,43 @@ TEST_F(HomeScriptInterface, TilemapsByTagAndByName) {
     EXPECT_TRUE(Global<bool>("byTag"));
     EXPECT_TRUE(Global<bool>("byName"));
     EXPECT_TRUE(Global<bool>("made"));
+}
+
+// The int-keyed maps reach the scripts as tables: the tag table's layers are the block's own byte
+// lists (an edit reaches the block), a table written back replaces the block's table in tag
+// order, and a tag's tile dictionary is a table of the registry's own entries, nil for none.
+TEST_F(HomeScriptInterface, TagTableAndTileDictionariesAreTablesKeyedByInteger) {
+    VIror::MainSceneMgr::DestoryInstance();
+    auto block = std::make_shared<VIror::MainSceneBlock>();
+    auto road = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{0, 1, 2});
+    block->SetTileTagData({{VIror::MainSceneMgr::RoadTag, road}});
+    Env()->SetGlobal("block", block);
+    Env()->DoString(R"(
+        local tags = block.TileTagData
+        local layer = tags[VIror.MainSceneMgr.RoadTag]
+        layer[0] = 9
+        roadCount = layer.Count
+        missing = tags[VIror.MainSceneMgr.WallTag] == nil
+        block.TileTagData = { [64] = "\1\1", [32] = "\2" }
+        local mgr = VIror.MainSceneMgr.Instance
+        mgr:AddRoadConfig(5, "Assets/road5")
+        local dict = mgr:GetTilemapRes(VIror.MainSceneMgr.RoadTag)
+        entryPath = dict[5].path
+        dict[5].excluCode = 77
+        noDict = mgr:GetTilemapRes(VIror.MainSceneMgr.PreviewTag) == nil
+        badKey = select(2, pcall(function() block.TileTagData = { wall = "\1" } end))
+    )", "maps");
+    EXPECT_EQ((*road)[0], 9);
+    EXPECT_EQ(Global<int>("roadCount"), 3);
+    EXPECT_TRUE(Global<bool>("missing"));
+    const auto& table = block->GetTileTagData();
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].first, 32);
+    EXPECT_EQ(*table[0].second, std::vector<uint8_t>{2});
+    EXPECT_EQ(table[1].first, 64);
+    EXPECT_EQ(Global<std::string>("entryPath"), "Assets/road5");
+    EXPECT_EQ(VIror::MainSceneMgr::Instance()->GetTileRes(VIror::MainSceneMgr::RoadTag, 5)->excluCode, 77);
+    EXPECT_TRUE(Global<bool>("noDict"));
+    EXPECT_THAT(Global<std::string>("badKey"), testing::HasSubstr("integer keys expected, got a key of type string"));
+    VIror::MainSceneMgr::DestoryInstance();
 }

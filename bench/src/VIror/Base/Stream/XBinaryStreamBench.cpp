@@ -1,8 +1,11 @@
 // Writing and reading records of mixed fields, against a hand-written big-endian encoder of the
-// same bytes into a plain vector.
+// same bytes into a plain vector and a hand-written decoder of them into the same values (text
+// into a std::string, byte arrays into a vector, a short record refused).
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <chrono>
+#include <stdexcept>
 #include <cstring>
 
 #include "VIror/Base/Stream/MemoryStream.h"
@@ -78,8 +81,43 @@ std::vector<uint8_t> ReferenceEncode() {
     return out;
 }
 
+template <class U>
+U GetBE(const std::vector<uint8_t>& in, size_t& at) {
+    if (in.size() - at < sizeof(U)) throw std::runtime_error("short");
+    U v = 0;
+    for (size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>((v << 8) | in[at + i]);
+    at += sizeof(U);
+    return v;
+}
+
+int64_t ReferenceDecode(const std::vector<uint8_t>& in) {
+    size_t at = 0;
+    int64_t sum = 0;
+    for (int i = 0; i < Records; ++i) {
+        sum += static_cast<int32_t>(GetBE<uint32_t>(in, at));
+        sum += static_cast<int16_t>(GetBE<uint16_t>(in, at));
+        if (in.size() - at < 1) throw std::runtime_error("short");
+        sum += in[at++] != 0;
+        sum += static_cast<int64_t>(std::bit_cast<float>(GetBE<uint32_t>(in, at)));
+        sum += static_cast<int64_t>(std::bit_cast<double>(GetBE<uint64_t>(in, at)));
+        sum += static_cast<int64_t>(GetBE<uint64_t>(in, at));
+        const size_t n = GetBE<uint16_t>(in, at);
+        if (in.size() - at < n) throw std::runtime_error("short");
+        const std::string text(reinterpret_cast<const char*>(in.data() + at), n);
+        at += n;
+        sum += static_cast<int64_t>(text.size());
+        const auto m = static_cast<size_t>(static_cast<int32_t>(GetBE<uint32_t>(in, at)));
+        if (in.size() - at < m) throw std::runtime_error("short");
+        const std::vector<uint8_t> bytes(in.begin() + static_cast<std::ptrdiff_t>(at),
+                                         in.begin() + static_cast<std::ptrdiff_t>(at + m));
+        at += m;
+        sum += static_cast<int64_t>(bytes.size());
+    }
+    return sum;
+}
+
 void BM_XBinaryMixedFields(benchmark::State& state) {
-    double writeSeconds = 0, readSeconds = 0, referenceSeconds = 0;
+    double writeSeconds = 0, readSeconds = 0, referenceSeconds = 0, referenceReadSeconds = 0;
     size_t bytes = 0;
     bool same = true;
     int64_t checksum = 0;
@@ -92,13 +130,20 @@ void BM_XBinaryMixedFields(benchmark::State& state) {
         same = same && stream->ToArray() == reference;
         bytes += stream->GetLength();
         VIror::XBinaryReader reader(stream->ToArray());
-        readSeconds += TimeSeconds([&] { checksum += ReadRecords(reader); });
+        int64_t ours = 0, theirs = 0;
+        readSeconds += TimeSeconds([&] { ours = ReadRecords(reader); });
+        referenceReadSeconds += TimeSeconds([&] { theirs = ReferenceDecode(reference); });
+        same = same && ours == theirs;
+        checksum += ours;
     }
     benchmark::DoNotOptimize(checksum);
-    if (!same) state.SkipWithError("writer and reference bytes differ");
+    if (!same) state.SkipWithError("writer and reference bytes (or read values) differ");
     state.counters["write_MBps"] = static_cast<double>(bytes) / writeSeconds / 1e6;
     state.counters["read_MBps"] = static_cast<double>(bytes) / readSeconds / 1e6;
     state.counters["reference_write_MBps"] = static_cast<double>(bytes) / referenceSeconds / 1e6;
+    state.counters["reference_read_MBps"] = static_cast<double>(bytes) / referenceReadSeconds / 1e6;
+    state.counters["write_ratio"] = writeSeconds / referenceSeconds;
+    state.counters["read_ratio"] = readSeconds / referenceReadSeconds;
 }
 BENCHMARK(BM_XBinaryMixedFields);
 

@@ -25,6 +25,7 @@
 
 #include "VIror/Core/AStart/AstartFinder.h"
 #include "common/AStart/ReferenceAstartFinder.h"
+#include "engine/lua/LuaEnv.h"
 
 namespace {
 
@@ -336,5 +337,50 @@ void BM_GridSearch(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GridSearch)->DenseRange(0, int(std::size(Scenarios)) - 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The weighted hex scenario searched with the weight function written in Lua (made the way a
+// script's `seeker.WeightFunc = function(layer, index) ... end` is) against the same search with
+// the same function in C++. Reported as "lua/cpp"; the aim is at most 3.
+void BM_GridSearchLuaWeight(benchmark::State& state) {
+    const Scenario& s = Scenarios[7];
+    state.SetLabel(s.name);
+    const World w = MakeWorld(s);
+    engine::lua::LuaEnv env;
+    env.DoString("weights = {}");
+    for (size_t i = 0; i < w.weights.size(); ++i)
+        env.DoString("weights[" + std::to_string(i) + "] = " + std::to_string(w.weights[i]));
+    auto luaWeight = env.Eval<VIror::AstartParam::WeightFunction>(
+        "return function(layer, index) return weights[layer[index]] end");
+
+    VIror::AstartFinder cpp, lua;
+    cpp.LoadData(Size, Size, w.layer);
+    cpp.SetAstartParam(MakeParam(s, w, false));
+    lua.LoadData(Size, Size, w.layer);
+    auto luaParam = MakeParam(s, w, false);
+    luaParam->WeightFunc = luaWeight;
+    lua.SetAstartParam(luaParam);
+
+    double cppSeconds = 0, luaSeconds = 0;
+    bool agree = true;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        const auto a = SearchAll(cpp, w, s.maxStep);
+        auto t1 = std::chrono::steady_clock::now();
+        const auto b = SearchAll(lua, w, s.maxStep);
+        auto t2 = std::chrono::steady_clock::now();
+        cppSeconds += Seconds(t1 - t0);
+        luaSeconds += Seconds(t2 - t1);
+        agree = agree && a.results == b.results && a.paths == b.paths;
+    }
+    if (!agree) state.SkipWithError("the Lua and C++ weight functions gave different searches");
+    state.counters["lua/cpp"] = luaSeconds / cppSeconds;
+    state.counters["cpp_ms"] = cppSeconds * 1000 / double(state.iterations());
+    state.counters["lua_ms"] = luaSeconds * 1000 / double(state.iterations());
+}
+BENCHMARK(BM_GridSearchLuaWeight)->Unit(benchmark::kMillisecond);
 
 }  // namespace

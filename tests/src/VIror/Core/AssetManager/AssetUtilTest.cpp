@@ -13,6 +13,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/LogCapture.h"
+#include "engine/core/Engine.h"
+#include "engine/lua/LuaEnv.h"
 
 using engine::LogCapture;
 using Util = VIror::AssetUtil;
@@ -166,4 +168,19 @@ TEST_F(AssetUtil, LoadFileStringAsyncHandsTheTextOrNull) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got["config"], "{\"a\": 1}");
     EXPECT_EQ(got["missing"], std::nullopt);  // the failure, not whatever the failed request held
+}
+
+// The script form of the asynchronous load: a resource request, done in the frame after the call,
+// whose asset is the listed resource; an unlisted name answers nil.
+TEST_F(ResourcesMgr, ScriptsLoadAListedResourceAsynchronously) {
+    engine::lua::LuaEnv env;
+    env.DoString(R"(
+        request = VIror.ResourcesMgr.Instance:LoadAsync("launch/config")
+        doneAtOnce = request.isDone
+        unlisted = VIror.ResourcesMgr.Instance:LoadAsync("launch/other") == nil
+    )", "load");
+    EXPECT_FALSE(env.GetGlobal<bool>("doneAtOnce"));
+    EXPECT_TRUE(env.GetGlobal<bool>("unlisted"));
+    engine::Engine::Step();
+    EXPECT_EQ(env.Eval<std::string>("return tostring(request.isDone) .. ' ' .. request.asset.text"), "true config text");
 }
