@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -259,6 +260,22 @@ TEST(SampleGame, FiguresWalkTheHomeCityAndReportTheirMoves) {
     EXPECT_EQ(out.find("move: no home scene"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
+
+namespace {
+engine::Frame ReadFrame(const std::filesystem::path& png) {
+    std::ifstream f(png, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    engine::Frame frame;
+    engine::Frame::DecodePng(bytes, frame);
+    return frame;
+}
+// The colour at (x, y), y from the top; zero outside the frame.
+std::array<int, 3> Pixel(const engine::Frame& frame, int x, int y) {
+    if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return {0, 0, 0};
+    const std::uint8_t* p = frame.Row(y) + static_cast<size_t>(x) * 4;
+    return {p[0], p[1], p[2]};
+}
+}  // namespace
 
 // Frames 90 to 230 of the home city: culled decorations switch off while moved out of view and on
 // again when back, street lamps fade by gear type, and the UI package shows a measured screen label
