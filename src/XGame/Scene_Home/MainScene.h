@@ -1,6 +1,7 @@
 #pragma once
 // The tilemap scene of the home city: reads the home city's scene data (MainSceneBlock) and names
 // its tilemaps by tile tag (MainSceneMgr). Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace VIror {
 
 class MainSceneBlock;
 class MainSceneMgr;
+class SceneCamera;
+class XSceneStateMrg;
 class XSceneTerrain;
 
 class MainScene : public TilemapScene {
@@ -26,7 +29,19 @@ public:
     // The base scene's block as the home block; null before the scene data is loaded.
     MainSceneBlock* GetMainSceneBlock() const;
 
+    // The base creation step, then the edit state machine.
+    void Awake() override;
     void OnDestroy() override;
+    // The map-cell step's fog and snow, then (only while this is the current tilemap scene) the
+    // edit state machine's step.
+    void Update() override;
+    // Binds the camera's press, release, cancel, first move, move and long touch to the edit state
+    // machine and the pinch to the base scene's plain handler (false: removes the same bindings).
+    void OnSetInputEvent(bool enable) override;
+    // With mask 1 the building being moved (GameContext.MoveStateTarget) is tried first.
+    engine::GameObject* GetTouchTarget(engine::Vector3 wolrdPos, int mask) override;
+    engine::GameObject* GetTouchTargetByCell(engine::Vector3Int cellpos, int mask) override;
+    const std::shared_ptr<XSceneStateMrg>& GetInputStateMrg() const { return _inputStateMgr; }
     // Reads the home scene data file into a new MainSceneBlock and hands its block layer to the
     // finder. A damaged file logs one error naming the asset: a damaged block record leaves the
     // scene without a block (as the base scene), damage after it keeps what was read completely.
@@ -51,6 +66,10 @@ private:
     engine::Ref<XSceneTerrain> _sceneTerrain;
     MainSceneMgr* msMgr;
     MainSceneBlock* _homeBlock = nullptr;  // owned by the base scene
+    std::shared_ptr<XSceneStateMrg> _inputStateMgr;
+    // What OnSetInputEvent bound, so unbinding matches it.
+    engine::Ref<SceneCamera> m_boundCamera;
+    XSceneStateMrg* m_boundStateMgr = nullptr;
 };
 
 }  // namespace VIror
