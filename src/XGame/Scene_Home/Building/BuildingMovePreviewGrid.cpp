@@ -28,6 +28,15 @@ engine::Sprite* SpriteAt(const std::vector<engine::Ref<engine::Sprite>>& list, s
     return i < list.size() ? list[i].Get() : nullptr;
 }
 
+std::vector<engine::Sprite*> Sprites(const std::vector<engine::Ref<engine::Sprite>>& refs) {
+    std::vector<engine::Sprite*> out;
+    for (const auto& r : refs) out.push_back(r.Get());
+    return out;
+}
+std::vector<engine::Ref<engine::Sprite>> Refs(const std::vector<engine::Sprite*>& sprites) {
+    return {sprites.begin(), sprites.end()};
+}
+
 }  // namespace
 
 BuildingMovePreviewGrid::BuildingMovePreviewGrid()
@@ -190,8 +199,10 @@ ENGINE_REGISTER(BuildingMovePreviewGrid) {
     engine::lua::Class<G>("VIror.BuildingMovePreviewGrid").Base<engine::Behaviour>()
         .Field("sortingLayerName", &G::sortingLayerName)
         .Field("sortingOrder", &G::sortingOrder)
-        .Field("gridSprite", &G::gridSprite)
-        .Field("doorGridSprite", &G::doorGridSprite)
+        .Property("gridSprite", [](const G& g) { return Sprites(g.gridSprite); },
+                  [](G& g, const std::vector<engine::Sprite*>& v) { g.gridSprite = Refs(v); })
+        .Property("doorGridSprite", [](const G& g) { return Sprites(g.doorGridSprite); },
+                  [](G& g, const std::vector<engine::Sprite*>& v) { g.doorGridSprite = Refs(v); })
         .Field("entryArrowPrefab", &G::entryArrowPrefab)
         .Property("SetupGate", &G::GetSetupGate, &G::SetSetupGate)
         .Property("GateX", &G::GetGateX, &G::SetGateX)
