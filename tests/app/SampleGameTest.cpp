@@ -192,3 +192,33 @@ TEST(SampleGame, OpensTheHomeCityAndLogsPlacementAnswers) {
     EXPECT_EQ(out.find("home: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
+
+// The home city's edits from the input script: a road stroke and a patch of land drawn with the
+// edit states, their changed-cell lists committed, then the farmhouse dragged with its move
+// preview to a good and a bad place.
+TEST(SampleGame, EditsTheHomeCityFromItsTouches) {
+    testing_support::TempDir persistent;
+    const char* src = std::getenv("VI_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const ClientRun run = RunClient("--frames 210 --persistent " + persistent.Str() + " --input " + std::string(src) +
+                                    "/samples/game/input/default.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "edit: road stroke released after 5 preview(s)",
+        "edit: road changed [24, 1, 25, 1, 26, 1, 27, 1, 28, 1]",
+        "edit: road committed, (10, 1) is road true, changed now []",
+        "edit: land changed [134, 1]",
+        "edit: land committed, (5, 8) is land true",
+        "edit: Farmhouse dragged to (3, 2) after 2 move(s), CanPlaceNow true",
+        "edit: Farmhouse dragged to (5, 3) after 5 move(s), CanPlaceNow false",
+        "edit: move done, grid under the farm false",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
+}

@@ -10,8 +10,10 @@
 #include "VIror/Scene/SceneContext.h"
 #include "XGame/Scene_Home/Building/BuildingComp.h"
 #include "XGame/Scene_Home/State/XSceneStateMrg.h"
+#include "XGame/Scene_Home/XSceneParser.h"
 #include "XGame/Scene_Home/MainSceneBlock.h"
 #include "XGame/Scene_Home/MainSceneMgr.h"
+#include "XGame/Scene_Home/MapCell/MapCellMgr.h"
 #include "XGame/Scene_Home/Terrain/XSceneTerrain.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/base/Error.h"
@@ -25,7 +27,9 @@
 
 namespace VIror {
 
-MainScene::MainScene() : msMgr(MainSceneMgr::Instance()) {}
+MainScene::MainScene() : mcMgr(std::make_shared<MapCellMgr>()), msMgr(MainSceneMgr::Instance()) {}
+
+MainScene::~MainScene() = default;
 
 engine::Material* MainScene::GetSceneMaterial() const { return _sceneMaterial.Get(); }
 void MainScene::SetSceneMaterial(engine::Material* m) { _sceneMaterial = m; }
@@ -44,9 +48,6 @@ void MainScene::Awake() {
     _inputStateMgr = std::make_shared<XSceneStateMrg>();
 }
 
-void MainScene::Update() {
-    if (SceneContext::CurrentTilemapSceneRaw.Get() == this && _inputStateMgr) _inputStateMgr->Update();
-}
 
 void MainScene::OnSetInputEvent(bool enable) {
     if (enable) {
@@ -96,6 +97,7 @@ engine::GameObject* MainScene::GetTouchTargetByCell(engine::Vector3Int cellpos, 
 
 void MainScene::OnDestroy() {
     TilemapScene::OnDestroy();
+    if (mcMgr) mcMgr->Clear();
     _homeBlock = nullptr;
     _sceneTerrain.Reset();
 }
@@ -120,6 +122,46 @@ void MainScene::LoadSceneData() {
     }
     const engine::Vector3Int size = block->GetSize();
     GetAstartFinder()->LoadData(size.x, size.y, block->GetBlockData());
+    if (mcMgr) mcMgr->Init(block->GetStartPosition(), size, this);
+}
+
+void MainScene::Update() {
+    if (mcMgr) {
+        mcMgr->Update();
+        // Fog first, then snow; each list is emptied once drawn. Copies are drawn so a list the
+        // scripts replace during the draw does not move under the walk.
+        if (const MapCellMgr::IntList fog = mcMgr->GetFogData(); fog && !fog->empty()) {
+            XSceneParser::ChangeSceneFog(this, *fog);
+            fog->clear();
+        }
+        if (const MapCellMgr::IntList snow = mcMgr->GetSnowData(); snow && !snow->empty()) {
+            XSceneParser::ChangeSceneSnow(this, *snow);
+            snow->clear();
+        }
+    }
+    if (SceneContext::CurrentTilemapSceneRaw.Get() == this && _inputStateMgr) _inputStateMgr->Update();
+}
+
+void MainScene::UpdateMapCellBoundsTileRes(int tilemapTag, engine::BoundsInt bounds, int val) {
+    if (mcMgr) mcMgr->UpdateMapCellBoundsTileRes(tilemapTag, bounds, val);
+}
+
+void MainScene::UpdateSnowTilemap() {
+    std::vector<int> list;
+    if (mcMgr) mcMgr->UpdateMapCellSnowTilemap(list);
+    if (!list.empty()) XSceneParser::ChangeSceneSnow(this, list);
+}
+
+std::shared_ptr<MainSceneMgr::TileRes> MainScene::GetMapCellTileMapRes(int tilemapTag, engine::Vector3Int pos) const {
+    if (!mcMgr || !mcMgr->GetMapCell(pos.x, pos.y)) return nullptr;
+    MainSceneBlock* block = GetMainSceneBlock();
+    if (!block) return nullptr;
+    const ByteArray layer = block->FindTileTagData(tilemapTag);
+    if (!layer) return nullptr;
+    auto dict = msMgr->GetTilemapRes(tilemapTag);
+    if (!dict) return nullptr;
+    auto it = dict->find(MainSceneBlock::ByteAt(layer, block->GetIndexFromPosition(pos)));
+    return it == dict->end() ? nullptr : it->second;
 }
 
 void MainScene::SetTiles(int tagName, const std::vector<engine::Vector3Int>& list, engine::TileBase* tile) {
@@ -178,6 +220,11 @@ ENGINE_REGISTER(MainScene) {
         .Method("GetSceneTerrain", &M::GetSceneTerrain)
         .Method("ShowBlock", &M::ShowBlock)
         .Method("GetSceneObjectChild", &M::GetSceneObjectChild)
+        .Field("mcMgr", &M::mcMgr)
+        .Property("MCMgr", [](const M& m) { return m.mcMgr; })
+        .Method("UpdateMapCellBoundsTileRes", &M::UpdateMapCellBoundsTileRes)
+        .Method("UpdateSnowTilemap", &M::UpdateSnowTilemap)
+        .Method("GetMapCellTileMapRes", &M::GetMapCellTileMapRes)
         .DocumentOnly({"_sceneMaterial", "_sceneWaterMaterial"});
 }
 

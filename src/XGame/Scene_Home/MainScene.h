@@ -6,20 +6,26 @@
 #include <vector>
 
 #include "VIror/Scene/TilemapScene.h"
+#include "XGame/Scene_Home/MainSceneMgr.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Fwd.h"
 
 namespace VIror {
 
 class MainSceneBlock;
-class MainSceneMgr;
+class MapCellMgr;
 class SceneCamera;
 class XSceneStateMrg;
 class XSceneTerrain;
 
 class MainScene : public TilemapScene {
 public:
+    // The map-cell grid, made before everything else of the scene; its grid exists once the scene
+    // data is loaded.
+    std::shared_ptr<MapCellMgr> mcMgr;
+
     MainScene();
+    ~MainScene() override;
     const char* GetTypeName() const override { return "MainScene"; }
 
     engine::Material* GetSceneMaterial() const;
@@ -32,9 +38,6 @@ public:
     // The base creation step, then the edit state machine.
     void Awake() override;
     void OnDestroy() override;
-    // The map-cell step's fog and snow, then (only while this is the current tilemap scene) the
-    // edit state machine's step.
-    void Update() override;
     // Binds the camera's press, release, cancel, first move, move and long touch to the edit state
     // machine and the pinch to the base scene's plain handler (false: removes the same bindings).
     void OnSetInputEvent(bool enable) override;
@@ -46,6 +49,18 @@ public:
     // finder. A damaged file logs one error naming the asset: a damaged block record leaves the
     // scene without a block (as the base scene), damage after it keeps what was read completely.
     void LoadSceneData() override;
+    // The each-frame step: the map-cell step (which fills its FogData and SnowData), its fog and
+    // snow changes drawn (fog first) and the lists emptied, then (only while this is the current
+    // tilemap scene) the edit state machine's step.
+    void Update() override;
+
+    MapCellMgr* GetMCMgr() const { return mcMgr.get(); }
+    void UpdateMapCellBoundsTileRes(int tilemapTag, engine::BoundsInt bounds, int val);
+    // A full snow refresh: one entry per map cell (see MapCellMgr::UpdateMapCellSnowTilemap).
+    void UpdateSnowTilemap();
+    // The resource of the tag's layer byte at the cell; null without a map cell there, without a
+    // layer for the tag or without a registered entry for the byte.
+    std::shared_ptr<MainSceneMgr::TileRes> GetMapCellTileMapRes(int tilemapTag, engine::Vector3Int pos) const;
 
     using TilemapScene::GetTilemap;
     using TilemapScene::GetTilemapRenderer;
