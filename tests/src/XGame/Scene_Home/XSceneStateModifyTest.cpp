@@ -159,7 +159,12 @@ TEST_F(ModifyStates, LandPaintsAtReleaseIntoItsCopyAndListsOnlyRealChanges) {
     (*Block()->GetTerrainData())[static_cast<size_t>(Index(3, 3))] = 2;
     VIror::XSceneStateModifyLand land;
     land.Enter();
+    engine::LogCapture log;
     Stroke(land, {1, 1, 0}, {{1, 1, 0}, {2, 1, 0}, {1, 1, 0}, {3, 3, 0}});
+    // This scene has no terrain painter: the release paints nothing (one error) but still writes
+    // the stroke into the copy.
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
+    EXPECT_TRUE(log.Contains("no terrain painter"));
     EXPECT_EQ(*land.GetChangedIndexList(), (std::vector<int>{Index(1, 1), 2, Index(2, 1), 2}));
     EXPECT_EQ((*Block()->GetTerrainData())[static_cast<size_t>(Index(1, 1))], 0);  // live untouched
     // A tap paints nothing; a new press on the last cell still takes it.
