@@ -222,3 +222,22 @@ TEST(SampleGame, EditsTheHomeCityFromItsTouches) {
     }
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
 }
+
+// The farmhouse in the middle of its move: the committed road, and the move-preview grid laid
+// under the farmhouse at its new cell, compared with the golden frame
+// (tests/app/golden/edit-move-preview.png).
+TEST(SampleGame, CapturesTheMovePreviewAsAGoldenFrame) {
+    testing_support::TempDir persistent, frames;
+    const char* src = std::getenv("VI_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const ClientRun run = RunClient("--frames 170 --persistent " + persistent.Str() + " --input " + std::string(src) +
+                                    "/samples/game/input/default.txt --capture " + frames.Str() + " --capture-every 170");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto written = frames.Path() / "frame_000170.png";
+    ASSERT_TRUE(std::filesystem::exists(written)) << run.output;
+    std::ifstream f(written, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    engine::Frame frame;
+    ASSERT_TRUE(engine::Frame::DecodePng(bytes, frame));
+    EXPECT_TRUE(testing_support::MatchesGolden(frame, "app/golden/edit-move-preview.png", 2, {}));
+}
