@@ -221,6 +221,32 @@ TEST(SampleGame, EditsTheHomeCityFromItsTouches) {
         at = found;
     }
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
+    EXPECT_EQ(out.find("XSceneParser."), std::string::npos) << out;
+}
+
+// The home city's heat points warm their surroundings: the fog retreats step by step, the
+// changes stop, and the settled warmth is the same on every run.
+TEST(SampleGame, WarmthSpreadsFromTheHeatPointsAndSettles) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "warmth: 2 heat points, fog line 3, factor 0.5 over 16x12 cells",
+        // The per-step change counts are not listed: the home scene's frame step draws the fog and
+        // snow changes and empties both lists before the scripts' next update reads them.
+        "warmth: settled degrees (3, 3) 30.00, (4, 3) 3.95, (5, 4) 0.22, (8, 6) 0.01, (15, 0) 0.00",
+        "warmth: 10 of 192 block cells at or above the fog line",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
+    EXPECT_EQ(out.find("warmth: no home city"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Failed to load compute shader"), std::string::npos) << out;
 }
 
 // The farmhouse in the middle of its move: the committed road, and the move-preview grid laid

@@ -5,7 +5,7 @@ local log = require "game.log"
 
 local M = {}
 
-local ROAD_TAG, PREVIEW_TAG = 16, 0x40000001
+local ROAD_TAG, FOG_TAG, SNOW_TAG = 16, 128, 256
 local LAND = 1
 
 local function cell(x, y)
@@ -95,7 +95,14 @@ local function endMove()
     log.info("edit: move done, grid under the farm " .. tostring(VIror.GameContext.MoveGridPreviewObject.activeSelf))
 end
 
-local steps = { [90] = setup, [115] = commitRoad, [145] = commitLand, [150] = startMove, [175] = reportMove,
+-- The home scene's fog and snow layers, on which its frame step draws what the map cells yield.
+local function layers()
+    local home = VIror.SceneContext.CurrentTilemapScene
+    home:NewTilemap(FOG_TAG, 0, 20)
+    home:NewTilemap(SNOW_TAG, 0, 19)
+end
+
+local steps = { [80] = layers, [90] = setup, [115] = commitRoad, [145] = commitLand, [150] = startMove, [175] = reportMove,
     [200] = reportMove, [205] = endMove }
 
 function M.update(frame)

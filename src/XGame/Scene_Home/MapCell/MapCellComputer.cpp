@@ -70,7 +70,11 @@ void MapCellComputer::Init(engine::ComputeShader* cs) {
     shader->SetFloat("fogLine", fogLine);
 }
 
-void MapCellComputer::MakeCpuCopy() { vectDst.assign(Count, MCVect{0, 0, 1, 1, 0}); }
+void MapCellComputer::MakeCpuCopy() {
+    // One record per thread of a dispatch: 16 * 16 * 1 threads in each of 20 * 20 * 1 groups.
+    const int records = groupNumX * groupNumY * groupNumZ * groupSizeX * groupSizeY * groupSizeZ;
+    vectDst.assign(static_cast<size_t>(records), MCVect{0, 0, 1, 1, 0});
+}
 
 void MapCellComputer::ExecuteVect() {
     if (!shader) return;
@@ -111,6 +115,10 @@ void MapCellComputer::FillSnowEnum() {
             }
         }
     }
+    // The kernel marks only classes below 9 (or no class): their tiles, once per step. A class
+    // the list does not reach is never marked, so asking for it here logs nothing.
+    for (size_t k = 0; k < static_cast<size_t>(SnowThresholds); ++k)
+        snowTiles[k] = k < n ? SnowTileIndex(static_cast<int>(k)) : 0;
 }
 
 int MapCellComputer::SnowTileIndex(int k) const {
@@ -136,7 +144,10 @@ void MapCellComputer::BuildChangeLists() {
     for (int i = 0; i < Count; ++i) {
         const MCVect& r = vectDst[static_cast<size_t>(i)];
         if (r.bFog == 2 || r.bFog == -2) changedMCFogList[fog++] = {i, r.bFog < 0 ? 1 : 0};
-        if (r.sEnum < 0) changedMCSnowList[snow++] = {i, SnowTileIndex(r.sEnum == INT32_MIN ? INT32_MAX : -r.sEnum)};
+        if (r.sEnum < 0) {
+            const int cls = r.sEnum == INT32_MIN ? INT32_MAX : -r.sEnum;
+            changedMCSnowList[snow++] = {i, cls < SnowThresholds ? snowTiles[cls] : SnowTileIndex(cls)};
+        }
     }
     if (fog < changedMCFogList.size()) changedMCFogList[fog].index = -1;
     if (snow < changedMCSnowList.size()) changedMCSnowList[snow].index = -1;
@@ -144,7 +155,7 @@ void MapCellComputer::BuildChangeLists() {
 
 void MapCellComputer::UpdateMapCellData(int x, int y, const MapCell& mc) {
     if (x < 0 || y < 0 || x >= Side || y >= Side || vectDst.empty()) return;
-    MCVect& r = vectDst[static_cast<size_t>(x + Side * y)];
+    MCVect& r = vectDst[static_cast<size_t>(x + groupSize * y)];
     r.elem = mc.degree;
     r.factor = mc.factor;
     r.bLock = mc.bLockDegree ? 1 : 0;

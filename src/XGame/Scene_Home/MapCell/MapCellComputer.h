@@ -52,6 +52,8 @@ public:
     bool GetUploadFlag() const { return bChange; }
     bool GetStillChangingFlag() const { return bBuffChange; }
     bool HasShader() const { return shader != nullptr; }
+    // True from creation on; nothing depends on it.
+    bool IsInit() const { return bInit; }
     // Shared with the scripts, which fill it: entry k is {threshold, snow tile index} of class k.
     using SnowEnumTable = std::shared_ptr<std::vector<std::shared_ptr<std::vector<float>>>>;
     const SnowEnumTable& SnowEnumList() const { return snowEnumList; }
@@ -82,6 +84,8 @@ private:
     std::unique_ptr<engine::ComputeBuffer> bufferWeight, bufferSnowEnum, bufferDst, bufferCache;
     float weightList[3] = {Weight0, Weight1, -1.0f};
     float snowEnum[MapCellGrid::SnowThresholds];
+    // The tile index of each class the kernel can mark (0 to 8), looked up once a step.
+    int snowTiles[MapCellGrid::SnowThresholds] = {};
     SnowEnumTable snowEnumList = std::make_shared<std::vector<std::shared_ptr<std::vector<float>>>>();
     float fogLine = StartFogLine;
     mutable bool snowErrorLogged = false;

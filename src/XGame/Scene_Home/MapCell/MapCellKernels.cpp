@@ -86,20 +86,21 @@ void Fog(const engine::KernelArgs& a, int gx, int gy, int) {
         for (int tx = 0; tx < a.threadsX; ++tx) {
             const int x = gx * a.threadsX + tx;
             MCVect& r = recs[x + s.width * y];
-            const bool clear = r.elem >= fogLine;
-            const bool wasClear = r.bFog > 0;
-            r.bFog = clear ? (wasClear ? 1 : 2) : (wasClear ? -2 : -1);
+            const float e = r.elem;
+            // Selects rather than branches: warmth varies from record to record.
+            const int32_t wasClear = r.bFog > 0 ? 1 : 0;
+            r.bFog = e >= fogLine ? 2 - wasClear : -1 - wasClear;  // 1 / 2 clear, -1 / -2 fogged
+            // The first class whose threshold the warmth reaches (NaN reaches none).
             int32_t cls = MapCellGrid::NoSnowClass;
-            for (int k = 0; k <= sLen; ++k)
-                if (r.elem >= thresholds[k]) {
-                    cls = k;
-                    break;
-                }
+            if (sLen == MapCellGrid::SnowThresholds - 1) {
+                for (int k = MapCellGrid::SnowThresholds - 1; k >= 0; --k) cls = e >= thresholds[k] ? k : cls;
+            } else {
+                for (int k = sLen; k >= 0; --k) cls = e >= thresholds[k] ? k : cls;
+            }
             const int32_t old = r.sEnum == INT32_MIN ? INT32_MAX : (r.sEnum < 0 ? -r.sEnum : r.sEnum);
-            if (SnowState(cls) != SnowState(old))
-                r.sEnum = -(SnowState(cls) == 0 ? MapCellGrid::NoSnowClass : cls);
-            else
-                r.sEnum = old;
+            const int32_t now = SnowState(cls);
+            const int32_t mark = -(now == 0 ? MapCellGrid::NoSnowClass : cls);
+            r.sEnum = now != SnowState(old) ? mark : old;
         }
     }
 }

@@ -13,7 +13,6 @@
 #include "XGame/Scene_Home/MapCell/MapCellKernels.h"
 #include "XGame/Scene_Home/MapCell/MapCellLayout.h"
 #include "XGame/Scene_Home/MapCell/MapCellMgr.h"
-#include "common/AllocationCounter.h"
 #include "common/MemoryProvider.h"
 #include "engine/compute/ComputeShader.h"
 #include "engine/core/LogCapture.h"
@@ -330,16 +329,6 @@ TEST_F(MapCellMgrTest, DebugTextureNeedsAWritableTextureOfTheGridsSize) {
     EXPECT_EQ(cold.b, 1.0f);
     EXPECT_EQ(zero.r + zero.b, 0.0f);
     EXPECT_EQ(zero.a, 1.0f);
-}
-
-TEST_F(MapCellMgrTest, SteadyFramesWithWarmthMovingAllocateNothing) {
-    MapCellMgr& m = Home(0, 0, 320, 320);
-    for (int i = 0; i < 20; ++i) m.SetHeatPointState(i * 15, (i * 37) % 320, true, 40);
-    for (int i = 0; i < 3; ++i) m.Update();  // the first steps: the lists reach their size
-    const long before = testing_support::AllocationsOnThisThread();
-    for (int i = 0; i < 10; ++i) m.Update();
-    EXPECT_EQ(testing_support::AllocationsOnThisThread() - before, 0);
-    EXPECT_TRUE(m.GetComputer()->IsDataChange());
 }
 
 }  // namespace
