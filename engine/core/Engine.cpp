@@ -17,6 +17,7 @@ struct LoopState {
     std::function<void()> input, render;
     void (*draw)() = nullptr;
     void (*cull)() = nullptr;
+    void (*tweens)() = nullptr;
     bool running = true;
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
@@ -42,6 +43,7 @@ void Engine::SetInputPhase(std::function<void()> p) { Loop().input = std::move(p
 void Engine::SetRenderPhase(std::function<void()> p) { Loop().render = std::move(p); }
 void Engine::SetDrawPhase(void (*draw)()) { Loop().draw = draw; }
 void Engine::SetCullPhase(void (*cull)()) { Loop().cull = cull; }
+void Engine::SetTweenPhase(void (*step)()) { Loop().tweens = step; }
 bool Engine::IsRunning() { return Loop().running; }
 
 void Engine::Post(std::function<void()> fn) {
@@ -103,6 +105,7 @@ bool Engine::Step() {
         for (Behaviour* b : items)
             if (b && b->m_coroutines.empty()) w.Leave(b, detail::kCoroutineList);
     }
+    if (loop.tweens) detail::Guarded(loop.tweens);
     runPass(detail::kLateUpdateList, Behaviour::kLateUpdateBit, [](Behaviour* b) { b->LateUpdate(); });
 
     if (loop.render) detail::Guarded(loop.render);

@@ -8,7 +8,8 @@ namespace engine {
 //   1. advance time
 //   2. input (the input phase), then log messages and completions posted from other threads
 //   3. Start of behaviours that have not started
-//   4. Update of behaviours, in creation order, then their coroutines
+//   4. Update of behaviours, in creation order, then their coroutines, then the tweens
+//      (engine/tween, on scaled time)
 //   5. LateUpdate
 //   6. render: the render phase, then the culling step (every culling group tests its spheres
 //      against its camera and reports visibility changes, engine/render/CullingGroup.h), then the
@@ -25,6 +26,8 @@ public:
     static void SetDrawPhase(void (*draw)());
     // The culling step, set once by engine/render from a static initialiser like the draw phase.
     static void SetCullPhase(void (*cull)());
+    // The tweens' step. engine/tween sets it once, from a static initialiser; Shutdown keeps it.
+    static void SetTweenPhase(void (*step)());
 
     // Runs one frame. Answers false once the application has quit.
     static bool Step();

@@ -203,9 +203,8 @@ TEST(SampleGame, WarmthSpreadsFromTheHeatPointsAndSettles) {
     const std::string& out = run.output;
     const char* lines[] = {
         "warmth: 2 heat points, fog line 3, factor 0.5 over 16x12 cells",
-        "warmth: step 1: 2 fog changes, 102398 snow changes",
-        "warmth: step 2: 0 fog changes, 4 snow changes",
-        "warmth: no fog or snow changes after step",
+        // The per-step change counts are not listed: the home scene's frame step draws the fog and
+        // snow changes and empties both lists before the scripts' next update reads them.
         "warmth: settled degrees (3, 3) 30.00, (4, 3) 3.95, (5, 4) 0.22, (8, 6) 0.01, (15, 0) 0.00",
         "warmth: 10 of 192 block cells at or above the fog line",
     };
@@ -215,18 +214,7 @@ TEST(SampleGame, WarmthSpreadsFromTheHeatPointsAndSettles) {
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
         at = found;
     }
-    // Once the changes stopped no step reports any again, and between the first step and that
-    // point the fog retreated in more steps than the first.
-    const size_t quiet = out.find("warmth: no fog or snow changes after step");
-    EXPECT_EQ(out.find("warmth: step", quiet), std::string::npos) << out;
-    int fogSteps = 0;
-    for (size_t p = out.find("warmth: step"); p < quiet; p = out.find("warmth: step", p + 1)) {
-        int step = 0, fog = 0, snow = 0;
-        if (std::sscanf(out.c_str() + p, "warmth: step %d: %d fog changes, %d snow changes", &step, &fog, &snow) == 3 &&
-            fog > 0)
-            ++fogSteps;
-    }
-    EXPECT_GE(fogSteps, 2) << out;
+    EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
     EXPECT_EQ(out.find("warmth: no home city"), std::string::npos) << out;
     EXPECT_EQ(out.find("Failed to load compute shader"), std::string::npos) << out;
 }
@@ -388,4 +376,54 @@ TEST(SampleGame, ReadsTheHomeCityThroughMapsInterfacesAndEngineObjects) {
     }
     EXPECT_EQ(out.find("speed: no home scene"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+}
+
+// The home city's edits from the input script: a road stroke and a patch of land drawn with the
+// edit states, their changed-cell lists committed, then the farmhouse dragged with its move
+// preview to a good and a bad place.
+TEST(SampleGame, EditsTheHomeCityFromItsTouches) {
+    testing_support::TempDir persistent;
+    const char* src = std::getenv("VI_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const ClientRun run = RunClient("--frames 210 --persistent " + persistent.Str() + " --input " + std::string(src) +
+                                    "/samples/game/input/default.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "edit: road stroke released after 5 preview(s)",
+        "edit: road changed [24, 1, 25, 1, 26, 1, 27, 1, 28, 1]",
+        "edit: road committed, (10, 1) is road true, changed now []",
+        "edit: land changed [134, 1]",
+        "edit: land committed, (5, 8) is land true",
+        "edit: Farmhouse dragged to (3, 2) after 2 move(s), CanPlaceNow true",
+        "edit: Farmhouse dragged to (5, 3) after 5 move(s), CanPlaceNow false",
+        "edit: move done, grid under the farm false",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
+    EXPECT_EQ(out.find("XSceneParser."), std::string::npos) << out;
+}
+
+// The farmhouse in the middle of its move: the committed road, and the move-preview grid laid
+// under the farmhouse at its new cell, compared with the golden frame
+// (tests/app/golden/edit-move-preview.png).
+TEST(SampleGame, CapturesTheMovePreviewAsAGoldenFrame) {
+    testing_support::TempDir persistent, frames;
+    const char* src = std::getenv("VI_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const ClientRun run = RunClient("--frames 170 --persistent " + persistent.Str() + " --input " + std::string(src) +
+                                    "/samples/game/input/default.txt --capture " + frames.Str() + " --capture-every 170");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto written = frames.Path() / "frame_000170.png";
+    ASSERT_TRUE(std::filesystem::exists(written)) << run.output;
+    std::ifstream f(written, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    engine::Frame frame;
+    ASSERT_TRUE(engine::Frame::DecodePng(bytes, frame));
+    EXPECT_TRUE(testing_support::MatchesGolden(frame, "app/golden/edit-move-preview.png", 2, {}));
 }

@@ -303,7 +303,9 @@ TEST_F(MapCellMgrTest, TheHomeScenesFrameStepRunsTheMapCells) {
     EXPECT_TRUE(m.GetComputer()->IsDataChange());
     Frames(1);
     EXPECT_FALSE(m.GetComputer()->IsDataChange());  // nothing warm: one step and done
-    EXPECT_EQ(m.GetFogData()->size(), 4u * N);
+    // The step's fog changes (one per cell) were drawn by the scene's frame step, which empties
+    // the list afterwards.
+    EXPECT_TRUE(m.GetFogData()->empty());
 }
 
 TEST_F(MapCellMgrTest, DebugTextureNeedsAWritableTextureOfTheGridsSize) {
