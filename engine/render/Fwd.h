@@ -6,6 +6,7 @@ namespace engine {
 
 class Camera;
 class Light2D;
+class LineRenderer;
 class Material;
 class Screen;
 class Shader;

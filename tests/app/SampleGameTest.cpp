@@ -192,3 +192,33 @@ TEST(SampleGame, OpensTheHomeCityAndLogsPlacementAnswers) {
     EXPECT_EQ(out.find("home: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
+
+TEST(SampleGame, FiguresWalkTheHomeCityAndReportTheirMoves) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "move: Porter MoveBegin xxx",
+        "move: Porter to (5, 5) = true",
+        "move: Courier MoveBegin xxx",
+        "move: Courier to (5, 9) = true",
+        "move: Porter MoveReach at (5, 5)",
+        "move: helpers trail by 0.40 and 0.80",
+        "move: road cut at (3, 5)",
+        "move: Porter MoveBegin xxx",
+        "move: Porter back to (0, 5) = true",
+        "move: Porter MoveBlocked -7 at (4, 5)",
+        "move: Courier MoveReach at (5, 9)",
+        "sample: frame 240",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("MoveOnRoadChange"), std::string::npos) << out;
+    EXPECT_EQ(out.find("move: no home scene"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
+}
