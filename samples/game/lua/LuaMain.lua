@@ -11,6 +11,7 @@ local connection  -- the sample's one TCP connection, kept for the whole run
 local scene = require "game.scene"
 local home = require "game.home"
 local walkers = require "game.walkers"
+local figures = require "game.figures"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -32,6 +33,9 @@ function C_Update(deltaTime, unscaledDeltaTime)
     -- Figures walk the home city between frames 90 and 230.
     if frame == 90 then walkers.start() end
     if frame > 90 and frame <= 230 then walkers.update() end
+    -- The walkers wear skeletons from frame 91.
+    if frame == 91 then figures.start() end
+    if frame > 91 and frame <= 230 then figures.update() end
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end
