@@ -229,6 +229,7 @@ TEST(SampleGame, WalkersWearSkeletonsThatWalkFaceTheirHeadingAndIdle) {
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
+        "spine: Porter carries Rider on its head",
         "spine: Porter AnimEvent walk begin",
         "spine: Courier AnimEvent walk begin",
         "spine: Porter AnimEvent walk step",

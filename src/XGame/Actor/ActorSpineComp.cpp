@@ -91,6 +91,8 @@ void ActorSpineComp::LoadSkeletonData(engine::GameObject* animObject, bool bySce
             if (loop) RaiseAnim(AnimEvent, name, EventReturn);
         });
     }
+    _localToken = anim->UpdateLocal.Add([this](engine::SkeletonAnimation&) { OnUpdateLocal(); });
+    RebindChildren();
     CheckAnimInfo(_tempAnimInfoList);
     CheckAnimInfo(_curAnimInfoList);
     UpdateAnimation();
@@ -99,6 +101,8 @@ void ActorSpineComp::LoadSkeletonData(engine::GameObject* animObject, bool bySce
 
 void ActorSpineComp::UnloadSkeletonData() {
     engine::SkeletonAnimation* anim = _skeletonAnimation.Get();
+    DropShaderCopies();
+    if (anim) anim->UpdateLocal.Remove(_localToken);
     if (_skeletonDataAsset) {
         if (!_bySceneLoad)
             if (AssetObject* handle = AssetManager::Instance()->GetAssetObject(_skeletonDataAsset.Get())) handle->Release();
@@ -121,6 +125,8 @@ void ActorSpineComp::UnloadSkeletonData() {
         }
     }
     _skeletonAnimation.Reset();
+    // No child may keep a bone of the skeleton that is going.
+    for (ActorChildInfo& c : _childList) c.bone = nullptr;
 }
 
 void ActorSpineComp::OnDestroy() {
@@ -404,6 +410,147 @@ std::string ActorSpineComp::ChangeModelPart(ActorSpineComp* srcSpine, const std:
     return GetSkeleton()->SetAttachment(myslotName.c_str(), src->GetAttachment(srcSlotName, srcAttachmentName));
 }
 
+// ---- shaders ----
+
+void ActorSpineComp::DropShaderCopies() {
+    if (engine::SkeletonAnimation* anim = _skeletonAnimation.Get()) anim->CustomMaterialOverride().clear();
+    for (auto& m : _shaderCopies) engine::Object::DestroyImmediate(m.get());
+    _shaderCopies.clear();
+}
+
+void ActorSpineComp::ReplaceShader(engine::Shader* shader) {
+    if (!NeedSkeleton("ReplaceShader")) return;
+    engine::SkeletonAnimation* anim = _skeletonAnimation.Get();
+    if (!shader) {
+        DropShaderCopies();
+        ForceUpdate();
+        return;
+    }
+    auto& overrides = anim->CustomMaterialOverride();
+    if (const engine::SkeletonDataAsset* asset = _skeletonDataAsset.Get()) {
+        for (const engine::SkeletonAtlas& atlas : asset->GetAtlases()) {
+            const engine::Material* source = atlas.material.get();
+            if (!source) continue;
+            const auto it = overrides.find(source);
+            if (it != overrides.end() && it->second) {
+                engine::Material* copy = it->second.Get();
+                if (copy->GetShader() == shader) continue;
+                copy->SetShader(shader);
+                copy->SetInt("_StraightAlphaInput", 1);
+                copy->EnableKeyword("_STRAIGHT_ALPHA_INPUT");
+                continue;
+            }
+            auto copy = std::make_unique<engine::Material>(*source);
+            copy->SetShader(shader);
+            copy->SetInt("_StraightAlphaInput", 1);
+            copy->EnableKeyword("_STRAIGHT_ALPHA_INPUT");
+            copy->SetInt("_TintBlack", 1);
+            copy->EnableKeyword("_TINT_BLACK_ON");
+            anim->SetTintBlack(true);
+            overrides[source] = copy.get();
+            _shaderCopies.push_back(std::move(copy));
+        }
+    }
+    ForceUpdate();
+}
+
+// ---- bone followers ----
+
+void ActorSpineComp::RebindChildren() {
+    engine::Skeleton* s = GetSkeleton();
+    for (ActorChildInfo& c : _childList) {
+        c.bone = nullptr;
+        if (!s) continue;
+        c.bone = s->FindBone(c.boneName);
+        if (!c.bone) c.bone = s->GetRootBone();
+    }
+}
+
+void ActorSpineComp::AddChild(ActorSpineComp* child, const std::string& pBoneName, bool transformDir) {
+    if (!child || !NeedSkeleton("AddChild")) return;
+    if (child == this) {
+        engine::Debug::LogWarning("ActorSpineComp.AddChild: an actor cannot follow itself");
+        return;
+    }
+    for (const engine::Transform* t = GetTransform(); t; t = t->GetParent())
+        if (t == child->GetTransform()) {
+            engine::Debug::LogWarning("ActorSpineComp.AddChild: the child holds this actor; following would make a cycle");
+            return;
+        }
+    for (const ActorChildInfo& c : _childList)
+        if (c.child.Get() == child) return;
+    ActorChildInfo info;
+    info.child = child;
+    info.transformDir = transformDir;
+    engine::Skeleton* s = GetSkeleton();
+    info.bone = s->FindBone(pBoneName);
+    info.boneName = info.bone ? pBoneName : s->GetRootBone()->GetName();
+    if (!info.bone) info.bone = s->GetRootBone();
+    _childList.push_back(std::move(info));
+    child->GetTransform()->SetParent(GetTransform(), false);
+}
+
+void ActorSpineComp::RemoveChild(ActorSpineComp* child) {
+    const auto it = std::find_if(_childList.begin(), _childList.end(),
+                                 [child](const ActorChildInfo& c) { return c.child.Get() == child; });
+    if (it == _childList.end()) return;
+    _childList.erase(it);
+    if (!child) return;
+    child->GetTransform()->SetParent(nullptr, false);
+    child->SetFollowOffsetXY({0, 0});
+}
+
+void ActorSpineComp::ResetBoneFollowerTransform() {
+    engine::Transform* t = GetTransform();
+    t->SetLocalPosition({0, 0, 0});
+    t->SetLocalScale({1, 1, 1});
+    t->SetLocalRotation(engine::Quaternion::Identity());
+}
+
+void ActorSpineComp::OnUpdateLocal() {
+    engine::SkeletonAnimation* anim = _skeletonAnimation.Get();
+    if (!anim) return;
+    // A child destroyed while listed leaves the list instead of being stepped.
+    std::erase_if(_childList, [](const ActorChildInfo& c) { return !c.child; });
+    for (size_t i = 0; i < _childList.size(); ++i) {
+        const ActorChildInfo& c = _childList[i];
+        c.child->UpdateFollowerAnimation(c.bone, anim->GetTransform());
+    }
+}
+
+void ActorSpineComp::UpdateFollowerAnimation(engine::Bone* pBone, engine::Transform* pTransform) {
+    if (!pBone || !pTransform) return;  // 1
+    const engine::Skeleton* parentSkeleton = nullptr;
+    if (const auto* parentAnim = pTransform->GetGameObject()->GetComponent<engine::SkeletonAnimation>())
+        parentSkeleton = parentAnim->GetSkeleton();
+    const float skelX = parentSkeleton ? parentSkeleton->scaleX : 1, skelY = parentSkeleton ? parentSkeleton->scaleY : 1;
+    float x = pBone->worldX, y = pBone->worldY;  // 2
+    if (_followOffsetXY.x != 0 || _followOffsetXY.y != 0) {
+        x += _followOffsetXY.x * skelX;
+        y += _followOffsetXY.y * skelY;
+    }
+    const engine::Vector3 p = pTransform->TransformPoint({x, y, 0});  // 3
+    engine::Transform* t = GetTransform();
+    const engine::Vector3 current = t->GetPosition();
+    const engine::Vector3 target = _bFollowXYPostion ? p : engine::Vector3{current.x, current.y, p.z};  // 4
+    if (_bFollowRotation) {  // 5
+        float h = std::atan2(pBone->c, pBone->a) / 2;
+        if (_bFollowScale && pBone->scaleX < 0) h += 1.5707964f;
+        t->SetLocalRotation(engine::Quaternion(0, 0, std::sin(h), std::cos(h)));
+    }
+    t->SetPosition(target);  // 6
+    float sx = 1, sy = 1;  // 7
+    if (_bFollowScale) {
+        sx = skelX * pBone->GetWorldScaleX() < 0 ? -1.0f : 1.0f;
+        sy = skelY * pBone->GetWorldScaleY() < 0 ? -1.0f : 1.0f;
+    }
+    if (_bFollowRotation && skelX * skelY < 0) {
+        sx = -sx;
+        sy = -sy;
+    }
+    t->SetLocalScale({sx * _contentScale.x, sy * _contentScale.y, _contentScale.z});  // 8
+}
+
 ENGINE_REGISTER(ActorSpineComp) {
     using C = ActorSpineComp;
     engine::lua::Class<SpineAnimEvent>("VIror.SpineAnimEvent")
@@ -444,6 +591,14 @@ ENGINE_REGISTER(ActorSpineComp) {
         .Method("FinishCombineSkin", &C::FinishCombineSkin)
         .Method("ChangeModelPart", &C::ChangeModelPart)
         .Method("OnUpdate", [](C& c) { c.OnUpdate({}); })
+        .Method("ReplaceShader", &C::ReplaceShader)
+        .Method("AddChild", &C::AddChild)
+        .Method("RemoveChild", &C::RemoveChild)
+        .Method("ResetBoneFollowerTransform", &C::ResetBoneFollowerTransform)
+        .Property("BFollowRotation", &C::GetBFollowRotation, &C::SetBFollowRotation)
+        .Property("BFollowScale", &C::GetBFollowScale, &C::SetBFollowScale)
+        .Property("BFollowXYPostion", &C::GetBFollowXYPostion, &C::SetBFollowXYPostion)
+        .Property("FollowOffsetXY", &C::GetFollowOffsetXY, &C::SetFollowOffsetXY)
         .Property("Skeleton", [](const C& c) {
             const engine::SkeletonAnimation* a = c.GetSkeletonAnimation();
             return a ? a->GetSkeletonPtr() : std::shared_ptr<engine::Skeleton>();

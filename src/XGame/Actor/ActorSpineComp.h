@@ -16,6 +16,9 @@
 #include "engine/math/Geometry.h"
 
 namespace engine {
+class Bone;
+class Material;
+class Shader;
 class Skeleton;
 class SkeletonAnimation;
 class SkeletonDataAsset;
@@ -54,6 +57,14 @@ public:
         int animTrackIndex = 0;
         bool bAdd = false;
         bool dirty = false;
+    };
+
+    // A child actor that follows a bone of this actor's skeleton.
+    struct ActorChildInfo {
+        engine::Ref<ActorSpineComp> child;
+        bool transformDir = false;  // stored with the child; the follow step does not read it
+        std::string boneName;       // found again by name when the skeleton is replaced
+        engine::Bone* bone = nullptr;
     };
 
     ActorSpineComp();
@@ -125,6 +136,24 @@ public:
     std::string ChangeModelPart(ActorSpineComp* srcSpine, const std::string& srcSlotName,
                                 const std::string& srcAttachmentName, const std::string& myslotName);
 
+    // Shaders: per-actor copies of the atlas materials with the shader (none: back to the atlas's).
+    void ReplaceShader(engine::Shader* shader);
+
+    // Bone followers.
+    void AddChild(ActorSpineComp* child, const std::string& pBoneName, bool transformDir);
+    void RemoveChild(ActorSpineComp* child);
+    void ResetBoneFollowerTransform();
+    void UpdateFollowerAnimation(engine::Bone* pBone, engine::Transform* pTransform);
+    bool GetBFollowRotation() const { return _bFollowRotation; }
+    void SetBFollowRotation(bool v) { _bFollowRotation = v; }
+    bool GetBFollowScale() const { return _bFollowScale; }
+    void SetBFollowScale(bool v) { _bFollowScale = v; }
+    bool GetBFollowXYPostion() const { return _bFollowXYPostion; }
+    void SetBFollowXYPostion(bool v) { _bFollowXYPostion = v; }
+    engine::Vector2 GetFollowOffsetXY() const { return _followOffsetXY; }
+    void SetFollowOffsetXY(engine::Vector2 v) { _followOffsetXY = v; }
+    const std::vector<ActorChildInfo>& ChildList() const { return _childList; }
+
     void OnUpdate(const std::any& param) override;
     void OnDestroy() override;
 
@@ -149,6 +178,15 @@ private:
     engine::Vector3 _contentScale{1, 1, 1};
     int _startToken = 0, _eventToken = 0, _completeToken = 0;
     std::vector<int> _trackScratch;
+    engine::Vector2 _followOffsetXY{};
+    bool _bFollowRotation = false, _bFollowScale = false, _bFollowXYPostion = false;
+    std::vector<ActorChildInfo> _childList;
+    int _localToken = 0;
+    std::vector<std::unique_ptr<engine::Material>> _shaderCopies;  // owned; listed in the override map
+
+    void OnUpdateLocal();
+    void RebindChildren();
+    void DropShaderCopies();
 
     void UpdateAnimation();
     void CheckAnimInfo(std::map<int, AnimInfo>& list);

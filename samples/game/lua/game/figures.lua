@@ -33,9 +33,23 @@ local function dress(name)
     figures[#figures + 1] = { name = name, spine = spine, move = actor:GetComponent(VIror.ActorMoveComp), walking = true }
 end
 
+-- A small walker rides on the porter's head: it follows the bone's position and turn.
+local function carry(porter)
+    local rider = engine.GameObject("Rider")
+    local spine = rider:AddComponent(VIror.ActorSpineComp)
+    spine:ChangeAction(0, "idle", true, false)
+    spine:LoadSkeletonData(VIror.ActorSpineComp.LoadSkeletionAnimation("Assets/Figures/walker.skel"), false)
+    spine.ContentScale = engine.Vector3(0.4, 0.4, 1)
+    spine.BFollowXYPostion = true
+    spine.BFollowRotation = true
+    porter:AddChild(spine, "head", false)
+    log.info("spine: Porter carries Rider on its head")
+end
+
 function M.start()
     dress("Porter")
     dress("Courier")
+    if figures[1] ~= nil then carry(figures[1].spine) end
 end
 
 -- A figure that stops idles; one that moves again walks.

@@ -22,7 +22,10 @@
 #include "engine/core/Transform.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonRenderer.h"
 
 using namespace engine;
 using VIror::ActorSpineComp;
@@ -236,6 +239,108 @@ TEST_F(ActorSpineCompTest, UnloadingASkeletonOnTheActorsOwnObjectKeepsTheObject)
     b->UnloadSkeletonData();
     Frames(1);
     EXPECT_EQ(skeletonObject.Get(), nullptr);
+}
+
+TEST_F(ActorSpineCompTest, FollowersTakeTheBonesTurnPositionAndScaleSigns) {
+    ActorSpineComp* parent = Actor();
+    ActorSpineComp* child = Actor(false);
+    Skeleton& s = *parent->GetSkeleton();
+    Bone& arm = *s.FindBone("arm");
+    Transform* space = parent->GetSkeletonAnimation()->GetTransform();
+    const struct {
+        const char* what;
+        float rotation, scaleX;
+        bool followScale;
+        float qz, qw;
+    } cases[] = {
+        {"bone at 90 degrees: a quarter turn", 90, 2, false, 0.70710677f, 0.70710677f},
+        {"negative bone scale followed: three quarters", -90, -1, true, 0.70710677f, -0.70710677f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arm.rotation = c.rotation;
+        arm.scaleX = c.scaleX;
+        s.UpdateWorldTransform();
+        EXPECT_NEAR(arm.GetWorldRotationX(), 90, 1e-3f);
+        child->SetBFollowRotation(true);
+        child->SetBFollowScale(c.followScale);
+        child->UpdateFollowerAnimation(&arm, space);
+        const Quaternion q = child->GetTransform()->GetLocalRotation();
+        EXPECT_NEAR(q.z, c.qz, 1e-5f);
+        EXPECT_NEAR(q.w, c.qw, 1e-5f);
+    }
+    // Position with an offset in skeleton units; a mirrored skeleton mirrors the offset and, with
+    // rotation followed, flips both scale signs.
+    child->SetBFollowScale(false);
+    child->SetBFollowXYPostion(true);
+    child->SetFollowOffsetXY({1, 0});
+    child->SetContentScale({2, 3, 1});
+    s.scaleX = -1;
+    s.UpdateWorldTransform();
+    child->UpdateFollowerAnimation(&arm, space);
+    const Vector3 p = child->GetTransform()->GetPosition();
+    EXPECT_NEAR(p.x, arm.worldX - 1, 1e-4f);
+    EXPECT_NEAR(p.y, arm.worldY, 1e-4f);
+    const Vector3 scale = child->GetTransform()->GetLocalScale();
+    EXPECT_FLOAT_EQ(scale.x, -2);
+    EXPECT_FLOAT_EQ(scale.y, -3);
+    child->UpdateFollowerAnimation(nullptr, space);  // no bone: nothing
+    EXPECT_NEAR(child->GetTransform()->GetPosition().x, p.x, 1e-6f);
+}
+
+TEST_F(ActorSpineCompTest, ChildrenAreListedOnceFindTheirBoneAgainAndRefuseCycles) {
+    ActorSpineComp* parent = Actor();
+    ActorSpineComp* child = Actor();
+    ActorSpineComp* lost = Actor(false);
+    parent->AddChild(child, "arm", true);
+    parent->AddChild(child, "body", false);  // already listed
+    parent->AddChild(lost, "wing", false);   // no such bone: the root
+    ASSERT_EQ(parent->ChildList().size(), 2u);
+    EXPECT_EQ(parent->ChildList()[0].bone, parent->GetSkeleton()->FindBone("arm"));
+    EXPECT_EQ(parent->ChildList()[1].bone, parent->GetSkeleton()->GetRootBone());
+    EXPECT_EQ(child->GetTransform()->GetParent(), parent->GetTransform());
+    LogCapture log;
+    parent->AddChild(parent, "arm", false);
+    child->AddChild(parent, "arm", false);  // parent holds child: a cycle
+    EXPECT_EQ(log.Count(LogType::Warning), 2u);
+    EXPECT_TRUE(child->ChildList().empty());
+    // A new skeleton: the children find their bones in it by name.
+    Load(parent);
+    EXPECT_EQ(parent->ChildList()[0].bone, parent->GetSkeleton()->FindBone("arm"));
+    EXPECT_EQ(parent->ChildList()[1].bone, parent->GetSkeleton()->GetRootBone());
+    // A child destroyed while listed drops out at the next follow step.
+    Object::Destroy(lost->GetGameObject());
+    parent->ChangeAction(0, "idle", true, false);
+    Frames(2);
+    EXPECT_EQ(parent->ChildList().size(), 1u);
+    parent->RemoveChild(child);
+    EXPECT_TRUE(parent->ChildList().empty());
+    EXPECT_EQ(child->GetTransform()->GetParent(), nullptr);
+}
+
+TEST_F(ActorSpineCompTest, ReplaceShaderMakesOneCopyPerMaterialAndNoneRestores) {
+    ActorSpineComp* a = Actor();
+    Shader* lit = Shader::Find(Shader::SkeletonLitName);
+    Shader* plain = Shader::Find(Shader::DefaultSpriteName);
+    const Material* atlas = asset->GetAtlasMaterial(0);
+    auto& overrides = a->GetSkeletonAnimation()->CustomMaterialOverride();
+    a->ReplaceShader(lit);
+    ASSERT_EQ(overrides.size(), 1u);
+    Material* copy = overrides.at(atlas).Get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetShader(), lit);
+    EXPECT_EQ(copy->GetInt("_StraightAlphaInput"), 1);
+    EXPECT_TRUE(copy->IsKeywordEnabled("_STRAIGHT_ALPHA_INPUT"));
+    EXPECT_TRUE(copy->IsKeywordEnabled("_TINT_BLACK_ON"));
+    EXPECT_TRUE(a->GetSkeletonAnimation()->GetTintBlack());
+    EXPECT_EQ(atlas->GetShader(), Shader::Find(Shader::SkeletonName));  // the atlas's own stays
+    a->ReplaceShader(lit);
+    a->ReplaceShader(plain);  // changed in place
+    EXPECT_EQ(overrides.at(atlas).Get(), copy);
+    EXPECT_EQ(copy->GetShader(), plain);
+    a->ReplaceShader(nullptr);
+    EXPECT_TRUE(overrides.empty());
+    EXPECT_EQ(a->GetSkeletonAnimation()->GetRenderer()->GetSharedMaterial(), atlas);
 }
 
 }  // namespace
