@@ -536,7 +536,7 @@ void ActorSpineComp::UpdateFollowerAnimation(engine::Bone* pBone, engine::Transf
     if (_bFollowRotation) {  // 5
         float h = std::atan2(pBone->c, pBone->a) / 2;
         if (_bFollowScale && pBone->scaleX < 0) h += 1.5707964f;
-        t->SetLocalRotation(engine::Quaternion(0, 0, std::sin(h), std::cos(h)));
+        t->SetLocalRotation(engine::Quaternion{0, 0, std::sin(h), std::cos(h)});
     }
     t->SetPosition(target);  // 6
     float sx = 1, sy = 1;  // 7
