@@ -427,3 +427,30 @@ TEST(SampleGame, CapturesTheMovePreviewAsAGoldenFrame) {
     ASSERT_TRUE(engine::Frame::DecodePng(bytes, frame));
     EXPECT_TRUE(testing_support::MatchesGolden(frame, "app/golden/edit-move-preview.png", 2, {}));
 }
+
+TEST(SampleGame, WalkersWearSkeletonsThatWalkFaceTheirHeadingAndIdle) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "spine: Porter carries Rider on its head",
+        "spine: Porter AnimEvent walk begin",
+        "spine: Courier AnimEvent walk begin",
+        "spine: Porter AnimEvent walk step",
+        "spine: Porter AnimEvent walk end",
+        "spine: Porter AnimEvent walk return",
+        "spine: Porter faces 2",  // turned back along the road: mirrored
+        "spine: Porter AnimEvent idle begin",
+        "spine: Courier AnimEvent idle begin",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("spine: no "), std::string::npos) << out;
+    EXPECT_EQ(out.find("did not load"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ActorSpineComp.UpdateAnimation>"), std::string::npos) << out;
+}

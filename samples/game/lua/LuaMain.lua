@@ -16,6 +16,7 @@ local walkers = require "game.walkers"
 local cityview = require "game.cityview"
 local world = require "game.world"
 local speed = require "game.speed"
+local figures = require "game.figures"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -43,6 +44,9 @@ function C_Update(deltaTime, unscaledDeltaTime)
     -- The world map opens once the home city has had its turn.
     if frame == 240 then world.open() end
     speed.update(frame)
+    -- The walkers wear skeletons from frame 91.
+    if frame == 91 then figures.start() end
+    if frame > 91 and frame <= 230 then figures.update() end
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FigureFixture.h"
+#include "common/FigureSkeleton.h"
 #include "engine/base/Error.h"
 #include "engine/skeleton/Skeleton.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "FigureFixture.h"
+#include "common/FigureSkeleton.h"
 #include "common/AllocationCounter.h"
 #include "common/EngineFixture.h"
 #include "common/GoldenImage.h"

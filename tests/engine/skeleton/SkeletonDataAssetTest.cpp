@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FigureFixture.h"
+#include "common/FigureSkeleton.h"
 #include "common/BundleWriter.h"
 #include "common/EngineFixture.h"
 #include "engine/assets/AssetBundle.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "FigureFixture.h"
+#include "common/FigureSkeleton.h"
 #include "engine/base/Error.h"
 
 using namespace engine;
