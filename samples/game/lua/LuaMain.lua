@@ -10,6 +10,7 @@ local net = require "game.net"
 local connection  -- the sample's one TCP connection, kept for the whole run
 local scene = require "game.scene"
 local home = require "game.home"
+local chunks = require "game.chunks"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -28,6 +29,7 @@ function C_Update(deltaTime, unscaledDeltaTime)
     -- The home city opens once the sample scene's touches are over.
     if frame == 80 then home.open() end
     home.update()
+    chunks.update(frame)
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end
