@@ -100,7 +100,7 @@ struct World {
                           "Assets/Deco/Tree.prefab",
                           engine::SceneDocument::Parse(R"({"objects": [{"name": "Tree"}]})", "Assets/Deco/Tree.prefab")));
         VIror::AssetManager::Instance()->AddAssetProvider(provider, true);
-        size = chunks * kChunk;
+        size = static_cast<float>(chunks) * kChunk;
         auto info = std::make_shared<VIror::ScenePrefabInfo>();
         info->assetPaths->push_back("Assets/Deco/Tree.prefab");
         std::mt19937 rng(7);
@@ -159,14 +159,14 @@ void BM_ChunkStepPanning(benchmark::State& state) {
     World world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     using Clock = std::chrono::steady_clock;
     double oursNs = 0, plainNs = 0;
-    long allocs = 0, frames = 0;
+    double allocs = 0, frames = 0;
     for (auto _ : state) {
         const engine::Vector3 cam = world.Pan();
         const long before = testing_support::AllocationsOnThisThread();
         const auto a = Clock::now();
         world.mgr->Update();
         const auto b = Clock::now();
-        allocs += testing_support::AllocationsOnThisThread() - before;
+        allocs += static_cast<double>(testing_support::AllocationsOnThisThread() - before);
         world.plain.Step(cam);
         const auto c = Clock::now();
         oursNs += std::chrono::duration<double, std::nano>(b - a).count();
@@ -176,7 +176,7 @@ void BM_ChunkStepPanning(benchmark::State& state) {
     state.counters["ours_us_per_frame"] = oursNs / frames / 1000;
     state.counters["plain_us_per_frame"] = plainNs / frames / 1000;
     state.counters["ratio"] = oursNs / plainNs;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
+    state.counters["allocs_per_frame"] = allocs / frames;
     state.counters["instances"] = world.mgr->InstanceCount();
 }
 BENCHMARK(BM_ChunkStepPanning)->Args({64, 50000})->Args({200, 100000})->Iterations(3000);
@@ -240,7 +240,7 @@ void BM_UnPack10000(benchmark::State& state) {
     const std::string text = VIror::Crypt::GetBase64String(Records(10000));
     using Clock = std::chrono::steady_clock;
     double oursNs = 0, handNs = 0;
-    long n = 0;
+    double n = 0;
     for (auto _ : state) {
         const auto a = Clock::now();
         benchmark::DoNotOptimize(VIror::ChunkLoadParser::UnPack(go, text));
