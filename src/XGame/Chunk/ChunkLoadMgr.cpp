@@ -365,7 +365,8 @@ void ChunkLoadMgr::FinishLoadPrefabInfo(int r) {
 }
 
 void ChunkLoadMgr::StartInstantiation() {
-    if (_routineRunning || _readyInstantList.empty()) return;
+    // A disabled manager starts it again when it is enabled.
+    if (_routineRunning || _readyInstantList.empty() || !IsActiveAndEnabled()) return;
     _routineRunning = true;
     _routineStamp = Realtime();
     _routineResumed = false;
