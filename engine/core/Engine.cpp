@@ -16,6 +16,7 @@ namespace {
 struct LoopState {
     std::function<void()> input, render;
     void (*draw)() = nullptr;
+    void (*tweens)() = nullptr;
     bool running = true;
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
@@ -40,6 +41,7 @@ void DestroyEverything() {
 void Engine::SetInputPhase(std::function<void()> p) { Loop().input = std::move(p); }
 void Engine::SetRenderPhase(std::function<void()> p) { Loop().render = std::move(p); }
 void Engine::SetDrawPhase(void (*draw)()) { Loop().draw = draw; }
+void Engine::SetTweenPhase(void (*step)()) { Loop().tweens = step; }
 bool Engine::IsRunning() { return Loop().running; }
 
 void Engine::Post(std::function<void()> fn) {
@@ -101,6 +103,7 @@ bool Engine::Step() {
         for (Behaviour* b : items)
             if (b && b->m_coroutines.empty()) w.Leave(b, detail::kCoroutineList);
     }
+    if (loop.tweens) detail::Guarded(loop.tweens);
     runPass(detail::kLateUpdateList, Behaviour::kLateUpdateBit, [](Behaviour* b) { b->LateUpdate(); });
 
     if (loop.render) detail::Guarded(loop.render);

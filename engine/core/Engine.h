@@ -8,7 +8,8 @@ namespace engine {
 //   1. advance time
 //   2. input (the input phase), then log messages and completions posted from other threads
 //   3. Start of behaviours that have not started
-//   4. Update of behaviours, in creation order, then their coroutines
+//   4. Update of behaviours, in creation order, then their coroutines, then the tweens
+//      (engine/tween, on scaled time)
 //   5. LateUpdate
 //   6. render: the render phase (culling groups), then the cameras draw into the frame and the
 //      frame goes to its surface (engine/render/Graphics.h: kept in memory, written as PNG, or
@@ -22,6 +23,8 @@ public:
     // The cameras' draw and the frame's hand-off to its surface. engine/render sets it once, from a
     // static initialiser (the frame loop sits below the renderer); Shutdown keeps it.
     static void SetDrawPhase(void (*draw)());
+    // The tweens' step. engine/tween sets it once, from a static initialiser; Shutdown keeps it.
+    static void SetTweenPhase(void (*step)());
 
     // Runs one frame. Answers false once the application has quit.
     static bool Step();

@@ -8,6 +8,7 @@ struct Bounds;
 struct BoundsInt;
 struct Color;
 struct Color32;
+class ColorUtility;
 struct Matrix4x4;
 struct Quaternion;
 struct Rect;

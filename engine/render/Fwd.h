@@ -6,10 +6,15 @@ namespace engine {
 
 class Camera;
 class Light2D;
+class LineRenderer;
 class Material;
+class Mesh;
+class MeshFilter;
+class MeshRenderer;
 class Screen;
 class Shader;
 class SortingLayer;
 class Sprite;
+class Texture2D;
 
 }  // namespace engine

@@ -193,6 +193,55 @@ TEST(SampleGame, OpensTheHomeCityAndLogsPlacementAnswers) {
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
 
+// The home city's edits from the input script: a road stroke and a patch of land drawn with the
+// edit states, their changed-cell lists committed, then the farmhouse dragged with its move
+// preview to a good and a bad place.
+TEST(SampleGame, EditsTheHomeCityFromItsTouches) {
+    testing_support::TempDir persistent;
+    const char* src = std::getenv("VI_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const ClientRun run = RunClient("--frames 210 --persistent " + persistent.Str() + " --input " + std::string(src) +
+                                    "/samples/game/input/default.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "edit: road stroke released after 5 preview(s)",
+        "edit: road changed [24, 1, 25, 1, 26, 1, 27, 1, 28, 1]",
+        "edit: road committed, (10, 1) is road true, changed now []",
+        "edit: land changed [134, 1]",
+        "edit: land committed, (5, 8) is land true",
+        "edit: Farmhouse dragged to (3, 2) after 2 move(s), CanPlaceNow true",
+        "edit: Farmhouse dragged to (5, 3) after 5 move(s), CanPlaceNow false",
+        "edit: move done, grid under the farm false",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
+}
+
+// The farmhouse in the middle of its move: the committed road, and the move-preview grid laid
+// under the farmhouse at its new cell, compared with the golden frame
+// (tests/app/golden/edit-move-preview.png).
+TEST(SampleGame, CapturesTheMovePreviewAsAGoldenFrame) {
+    testing_support::TempDir persistent, frames;
+    const char* src = std::getenv("VI_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const ClientRun run = RunClient("--frames 170 --persistent " + persistent.Str() + " --input " + std::string(src) +
+                                    "/samples/game/input/default.txt --capture " + frames.Str() + " --capture-every 170");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto written = frames.Path() / "frame_000170.png";
+    ASSERT_TRUE(std::filesystem::exists(written)) << run.output;
+    std::ifstream f(written, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    engine::Frame frame;
+    ASSERT_TRUE(engine::Frame::DecodePng(bytes, frame));
+    EXPECT_TRUE(testing_support::MatchesGolden(frame, "app/golden/edit-move-preview.png", 2, {}));
+}
+
 // Frames 90 to 230: a streamed decoration layer in the home city. The eye pans across it, so chunks
 // enter and leave; decorations out of view for more than a second are destroyed; the walker tells
 // when it enters and leaves the visible chunks.

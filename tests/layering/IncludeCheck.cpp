@@ -47,7 +47,7 @@ const std::vector<Area> kAreas = {
     {"engine/lua/", {"engine/base/"}},
     {"engine/math/", {"engine/base/", "engine/lua/"}},
     {"engine/core/", {"engine/base/", "engine/lua/", "engine/math/"}},
-    {"engine/*", {"engine/"}},  // assets, audio, input, net, render, scene, tilemap, ui, ...
+    {"engine/*", {"engine/"}},  // assets, audio, compute, input, net, render, scene, tilemap, ui, ...
     {"src/VIror/Base/", {"engine/"}},
     {"src/VIror/Core/", {"engine/", "src/VIror/Base/"}},
     {"src/VIror/Lua/", {"engine/", "src/VIror/Base/", "src/VIror/Core/"}},

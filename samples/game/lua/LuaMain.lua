@@ -11,6 +11,7 @@ local connection  -- the sample's one TCP connection, kept for the whole run
 local scene = require "game.scene"
 local home = require "game.home"
 local chunks = require "game.chunks"
+local edit = require "game.edit"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -30,6 +31,7 @@ function C_Update(deltaTime, unscaledDeltaTime)
     if frame == 80 then home.open() end
     home.update()
     chunks.update(frame)
+    edit.update(frame)
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Base/Stream/XBinaryReader.h"
@@ -261,8 +262,22 @@ engine::Tilemap* TilemapScene::NewTilemap(const std::string& name, int sortLayer
         renderer = map->GetGameObject()->GetComponent<engine::TilemapRenderer>();
         if (!renderer) renderer = map->GetGameObject()->AddComponent<engine::TilemapRenderer>();
     } else {
-        // A run-time layer: made at the grid's origin, hidden and never saved with the scene.
-        auto* go = engine::GameObject::Create(name, grid->GetTransform());
+        // A run-time layer: made at the grid's origin, hidden and never saved with the scene. A path
+        // name ("Ground/Road") is made as that path of children, reusing the parts that exist, so
+        // GetTilemap finds the layer by the same name.
+        engine::Transform* parent = grid->GetTransform();
+        std::string_view rest = name;
+        for (size_t slash; (slash = rest.find('/')) != std::string_view::npos; rest.remove_prefix(slash + 1)) {
+            const std::string part(rest.substr(0, slash));
+            engine::Transform* next = parent->Find(part);
+            if (!next) {
+                auto* folder = engine::GameObject::Create(part, parent);
+                folder->SetHideFlags(engine::HideFlags::HideAndDontSave);
+                next = folder->GetTransform();
+            }
+            parent = next;
+        }
+        auto* go = engine::GameObject::Create(std::string(rest), parent);
         go->SetHideFlags(engine::HideFlags::HideAndDontSave);
         map = go->AddComponent<engine::Tilemap>();
         renderer = go->AddComponent<engine::TilemapRenderer>();

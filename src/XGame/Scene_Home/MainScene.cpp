@@ -5,8 +5,15 @@
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Base/Stream/XBinaryReader.h"
 #include "VIror/Core/AStart/AstartFinder.h"
+#include "VIror/Core/GameContext.h"
+#include "VIror/Scene/SceneCamera.h"
+#include "VIror/Scene/SceneContext.h"
+#include "XGame/Scene_Home/Building/BuildingComp.h"
+#include "XGame/Scene_Home/State/XSceneStateMrg.h"
+#include "XGame/Scene_Home/XSceneParser.h"
 #include "XGame/Scene_Home/MainSceneBlock.h"
 #include "XGame/Scene_Home/MainSceneMgr.h"
+#include "XGame/Scene_Home/MapCell/MapCellMgr.h"
 #include "XGame/Scene_Home/Terrain/XSceneTerrain.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/base/Error.h"
@@ -20,7 +27,9 @@
 
 namespace VIror {
 
-MainScene::MainScene() : msMgr(MainSceneMgr::Instance()) {}
+MainScene::MainScene() : mcMgr(std::make_shared<MapCellMgr>()), msMgr(MainSceneMgr::Instance()) {}
+
+MainScene::~MainScene() = default;
 
 engine::Material* MainScene::GetSceneMaterial() const { return _sceneMaterial.Get(); }
 void MainScene::SetSceneMaterial(engine::Material* m) { _sceneMaterial = m; }
@@ -34,8 +43,61 @@ MainSceneBlock* MainScene::GetMainSceneBlock() const {
     return held && held == _homeBlock ? _homeBlock : dynamic_cast<MainSceneBlock*>(held);
 }
 
+void MainScene::Awake() {
+    TilemapScene::Awake();
+    _inputStateMgr = std::make_shared<XSceneStateMrg>();
+}
+
+
+void MainScene::OnSetInputEvent(bool enable) {
+    if (enable) {
+        SceneCamera* cam = GetSceneCamera();
+        SceneEventHandler* h = _inputStateMgr.get();
+        SceneEventHandler* plain = GetEventHandler();
+        if (!cam || !h) return;
+        if (m_boundStateMgr) OnSetInputEvent(false);
+        cam->OnTouchBegin.Add(h, &SceneEventHandler::OnTouchBegin);
+        cam->OnTouchEnd.Add(h, &SceneEventHandler::OnTouchEnd);
+        cam->OnTouchCancel.Add(h, &SceneEventHandler::OnTouchCancel);
+        cam->OnTouchFirstMove.Add(h, &SceneEventHandler::OnTouchFirstMove);
+        cam->OnTouchMove.Add(h, &SceneEventHandler::OnTouchMove);
+        cam->OnTouchLongTouch.Add(h, &SceneEventHandler::OnTouchLongTouch);
+        if (plain) cam->OnTouchMovePinch.Add(plain, &SceneEventHandler::OnTouchMovePinch);
+        m_boundStateMgr = _inputStateMgr.get();
+        m_boundCamera = cam;
+        return;
+    }
+    SceneCamera* cam = m_boundCamera.Get();
+    SceneEventHandler* h = m_boundStateMgr;
+    m_boundStateMgr = nullptr;
+    m_boundCamera.Reset();
+    if (!cam || !h) return;
+    cam->OnTouchBegin.Remove(h, &SceneEventHandler::OnTouchBegin);
+    cam->OnTouchEnd.Remove(h, &SceneEventHandler::OnTouchEnd);
+    cam->OnTouchCancel.Remove(h, &SceneEventHandler::OnTouchCancel);
+    cam->OnTouchFirstMove.Remove(h, &SceneEventHandler::OnTouchFirstMove);
+    cam->OnTouchMove.Remove(h, &SceneEventHandler::OnTouchMove);
+    cam->OnTouchLongTouch.Remove(h, &SceneEventHandler::OnTouchLongTouch);
+    if (SceneEventHandler* plain = GetEventHandler()) cam->OnTouchMovePinch.Remove(plain, &SceneEventHandler::OnTouchMovePinch);
+}
+
+engine::GameObject* MainScene::GetTouchTarget(engine::Vector3 wolrdPos, int mask) {
+    if (mask == 1)
+        if (engine::GameObject* moved = GameContext::MoveStateTarget.Get())
+            if (auto* b = moved->GetComponent<BuildingComp>(); b && b->GetTouchTarget(wolrdPos, 1)) return moved;
+    return TilemapScene::GetTouchTarget(wolrdPos, mask);
+}
+
+engine::GameObject* MainScene::GetTouchTargetByCell(engine::Vector3Int cellpos, int mask) {
+    if (mask == 1)
+        if (engine::GameObject* moved = GameContext::MoveStateTarget.Get())
+            if (auto* b = moved->GetComponent<BuildingComp>(); b && b->GetTouchTargetCell(cellpos, 1)) return moved;
+    return TilemapScene::GetTouchTargetByCell(cellpos, mask);
+}
+
 void MainScene::OnDestroy() {
     TilemapScene::OnDestroy();
+    if (mcMgr) mcMgr->Clear();
     _homeBlock = nullptr;
     _sceneTerrain.Reset();
 }
@@ -60,6 +122,46 @@ void MainScene::LoadSceneData() {
     }
     const engine::Vector3Int size = block->GetSize();
     GetAstartFinder()->LoadData(size.x, size.y, block->GetBlockData());
+    if (mcMgr) mcMgr->Init(block->GetStartPosition(), size, this);
+}
+
+void MainScene::Update() {
+    if (mcMgr) {
+        mcMgr->Update();
+        // Fog first, then snow; each list is emptied once drawn. Copies are drawn so a list the
+        // scripts replace during the draw does not move under the walk.
+        if (const MapCellMgr::IntList fog = mcMgr->GetFogData(); fog && !fog->empty()) {
+            XSceneParser::ChangeSceneFog(this, *fog);
+            fog->clear();
+        }
+        if (const MapCellMgr::IntList snow = mcMgr->GetSnowData(); snow && !snow->empty()) {
+            XSceneParser::ChangeSceneSnow(this, *snow);
+            snow->clear();
+        }
+    }
+    if (SceneContext::CurrentTilemapSceneRaw.Get() == this && _inputStateMgr) _inputStateMgr->Update();
+}
+
+void MainScene::UpdateMapCellBoundsTileRes(int tilemapTag, engine::BoundsInt bounds, int val) {
+    if (mcMgr) mcMgr->UpdateMapCellBoundsTileRes(tilemapTag, bounds, val);
+}
+
+void MainScene::UpdateSnowTilemap() {
+    std::vector<int> list;
+    if (mcMgr) mcMgr->UpdateMapCellSnowTilemap(list);
+    if (!list.empty()) XSceneParser::ChangeSceneSnow(this, list);
+}
+
+std::shared_ptr<MainSceneMgr::TileRes> MainScene::GetMapCellTileMapRes(int tilemapTag, engine::Vector3Int pos) const {
+    if (!mcMgr || !mcMgr->GetMapCell(pos.x, pos.y)) return nullptr;
+    MainSceneBlock* block = GetMainSceneBlock();
+    if (!block) return nullptr;
+    const ByteArray layer = block->FindTileTagData(tilemapTag);
+    if (!layer) return nullptr;
+    auto dict = msMgr->GetTilemapRes(tilemapTag);
+    if (!dict) return nullptr;
+    auto it = dict->find(MainSceneBlock::ByteAt(layer, block->GetIndexFromPosition(pos)));
+    return it == dict->end() ? nullptr : it->second;
 }
 
 void MainScene::SetTiles(int tagName, const std::vector<engine::Vector3Int>& list, engine::TileBase* tile) {
@@ -111,9 +213,18 @@ ENGINE_REGISTER(MainScene) {
         .Method("NewTilemap", [](M& m, const std::string& name, int layer, int order) {
             return m.TilemapScene::NewTilemap(name, layer, order);
         })
+        .Property("InputStateMrg", &M::GetInputStateMrg)
+        .Method("OnSetInputEvent", &M::OnSetInputEvent)
+        .Method("GetTouchTarget", &M::GetTouchTarget)
+        .Method("GetTouchTargetByCell", &M::GetTouchTargetByCell)
         .Method("GetSceneTerrain", &M::GetSceneTerrain)
         .Method("ShowBlock", &M::ShowBlock)
         .Method("GetSceneObjectChild", &M::GetSceneObjectChild)
+        .Field("mcMgr", &M::mcMgr)
+        .Property("MCMgr", [](const M& m) { return m.mcMgr; })
+        .Method("UpdateMapCellBoundsTileRes", &M::UpdateMapCellBoundsTileRes)
+        .Method("UpdateSnowTilemap", &M::UpdateSnowTilemap)
+        .Method("GetMapCellTileMapRes", &M::GetMapCellTileMapRes)
         .DocumentOnly({"_sceneMaterial", "_sceneWaterMaterial"});
 }
 

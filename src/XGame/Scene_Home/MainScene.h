@@ -1,22 +1,31 @@
 #pragma once
 // The tilemap scene of the home city: reads the home city's scene data (MainSceneBlock) and names
 // its tilemaps by tile tag (MainSceneMgr). Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "VIror/Scene/TilemapScene.h"
+#include "XGame/Scene_Home/MainSceneMgr.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Fwd.h"
 
 namespace VIror {
 
 class MainSceneBlock;
-class MainSceneMgr;
+class MapCellMgr;
+class SceneCamera;
+class XSceneStateMrg;
 class XSceneTerrain;
 
 class MainScene : public TilemapScene {
 public:
+    // The map-cell grid, made before everything else of the scene; its grid exists once the scene
+    // data is loaded.
+    std::shared_ptr<MapCellMgr> mcMgr;
+
     MainScene();
+    ~MainScene() override;
     const char* GetTypeName() const override { return "MainScene"; }
 
     engine::Material* GetSceneMaterial() const;
@@ -26,11 +35,32 @@ public:
     // The base scene's block as the home block; null before the scene data is loaded.
     MainSceneBlock* GetMainSceneBlock() const;
 
+    // The base creation step, then the edit state machine.
+    void Awake() override;
     void OnDestroy() override;
+    // Binds the camera's press, release, cancel, first move, move and long touch to the edit state
+    // machine and the pinch to the base scene's plain handler (false: removes the same bindings).
+    void OnSetInputEvent(bool enable) override;
+    // With mask 1 the building being moved (GameContext.MoveStateTarget) is tried first.
+    engine::GameObject* GetTouchTarget(engine::Vector3 wolrdPos, int mask) override;
+    engine::GameObject* GetTouchTargetByCell(engine::Vector3Int cellpos, int mask) override;
+    const std::shared_ptr<XSceneStateMrg>& GetInputStateMrg() const { return _inputStateMgr; }
     // Reads the home scene data file into a new MainSceneBlock and hands its block layer to the
     // finder. A damaged file logs one error naming the asset: a damaged block record leaves the
     // scene without a block (as the base scene), damage after it keeps what was read completely.
     void LoadSceneData() override;
+    // The each-frame step: the map-cell step (which fills its FogData and SnowData), its fog and
+    // snow changes drawn (fog first) and the lists emptied, then (only while this is the current
+    // tilemap scene) the edit state machine's step.
+    void Update() override;
+
+    MapCellMgr* GetMCMgr() const { return mcMgr.get(); }
+    void UpdateMapCellBoundsTileRes(int tilemapTag, engine::BoundsInt bounds, int val);
+    // A full snow refresh: one entry per map cell (see MapCellMgr::UpdateMapCellSnowTilemap).
+    void UpdateSnowTilemap();
+    // The resource of the tag's layer byte at the cell; null without a map cell there, without a
+    // layer for the tag or without a registered entry for the byte.
+    std::shared_ptr<MainSceneMgr::TileRes> GetMapCellTileMapRes(int tilemapTag, engine::Vector3Int pos) const;
 
     using TilemapScene::GetTilemap;
     using TilemapScene::GetTilemapRenderer;
@@ -51,6 +81,10 @@ private:
     engine::Ref<XSceneTerrain> _sceneTerrain;
     MainSceneMgr* msMgr;
     MainSceneBlock* _homeBlock = nullptr;  // owned by the base scene
+    std::shared_ptr<XSceneStateMrg> _inputStateMgr;
+    // What OnSetInputEvent bound, so unbinding matches it.
+    engine::Ref<SceneCamera> m_boundCamera;
+    XSceneStateMrg* m_boundStateMgr = nullptr;
 };
 
 }  // namespace VIror

@@ -11,6 +11,7 @@
 #include "Test/Recipe.h"
 #include "Test/SineAnimation.h"
 #include "Test/TestMain.h"
+#include "Test/TestTween.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "common/EngineFixture.h"
@@ -199,4 +200,16 @@ TEST_F(TestMain, TimedRoutinesLogTheAssetTextAndWarningsASecondApart) {
                                                            "TestEnum222", "TestEnum333"}));
     EXPECT_EQ(capture.Count(engine::LogType::Warning), 4u);
     VIror::AssetManager::DestoryInstance();
+}
+
+TEST_F(TestMain, TweenSamplePunchesTheScaleAndMovesYAfterItsDelay) {
+    engine::GameObject* go = engine::GameObject::Create("tweened");
+    go->AddComponent<TestTween>();
+    Frames(30);  // 0.5 s: the punch swings, the move still waits
+    EXPECT_NE(go->GetTransform()->GetLocalScale(), engine::Vector3(1, 1, 1));
+    EXPECT_EQ(go->GetTransform()->GetLocalPosition().y, 0);
+    Frames(60);  // 1.5 s: the move ended at 1.4 s; the punch ends now
+    EXPECT_FLOAT_EQ(go->GetTransform()->GetLocalPosition().y, 0.1f);
+    Frames(2);
+    EXPECT_EQ(go->GetTransform()->GetLocalScale(), engine::Vector3(1, 1, 1));
 }

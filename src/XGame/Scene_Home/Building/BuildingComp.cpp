@@ -1,9 +1,12 @@
 #include "XGame/Scene_Home/Building/BuildingComp.h"
 
 #include "VIror/Scene/SceneContext.h"
+#include "XGame/Scene_Home/Building/BuildingViewComp.h"
 #include "XGame/Scene_Home/MainScene.h"
 #include "XGame/Scene_Home/MainSceneBlock.h"
 #include "engine/lua/Register.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics2d/Collider2D.h"
 #include "engine/render/Light2D.h"
 
 namespace VIror {
@@ -48,10 +51,17 @@ void BuildingComp::OnEnable() {
     _mainScene = dynamic_cast<MainScene*>(SceneContext::GetCurrentTilemapScene());
 }
 
+BuildingViewComp* BuildingComp::GetView() const {
+    if (!_viewCmp) _viewCmp = GetGameObject()->GetComponent<BuildingViewComp>();
+    return _viewCmp.Get();
+}
+
 void BuildingComp::UpdateBoundByDir() {
-    if (!GetView()) return;
-    // The view's mirroring and grid refresh join here once the view component exists.
+    BuildingViewComp* view = GetView();
+    if (!view) return;
     _boundsCell.size = IsTurned() ? Vector3Int{_srcSize.y, _srcSize.x, _srcSize.z} : _srcSize;
+    view->SetDirChange(GetDir());
+    view->UpdateGridValidState();
 }
 
 bool BuildingComp::CanPlaceNow() {
@@ -186,17 +196,26 @@ void BuildingComp::updateLightBound() {
 engine::Light2D* BuildingComp::GetLight() const { return _light.Get(); }
 void BuildingComp::SetLight(engine::Light2D* light) { _light = engine::Ref<engine::Light2D>(light); }
 
-bool BuildingComp::GetTouchTarget(engine::Vector3, int mask) {
+bool BuildingComp::GetTouchTarget(engine::Vector3 worldPos, int mask) {
     if (mask != 1 && mask != -1) return false;
-    // The collider test runs on the view's nodes; without a view nothing is hit.
-    return false;
+    BuildingViewComp* view = GetView();
+    if (!view || !view->GetRenderNode()) return false;
+    engine::GameObject* node = view->GetBaseNode();
+    if (!node || !node->IsActiveInHierarchy()) node = view->GetRenderNode();
+    auto* collider = node->GetComponent<engine::Collider2D>();
+    return collider && collider->OverlapPoint({worldPos.x, worldPos.y});
 }
 
 bool BuildingComp::GetTouchTargetCell(Vector3Int cellpos, int mask) {
     return (mask == 1 || mask == -1) && GetCellBounds().Contains(cellpos);
 }
 
-engine::Bounds BuildingComp::GetWolrdBounds() const { return engine::Bounds(); }
+engine::Bounds BuildingComp::GetWolrdBounds() const {
+    BuildingViewComp* view = GetView();
+    engine::GameObject* node = view ? view->GetRenderNode() : nullptr;
+    auto* collider = node ? node->GetComponent<engine::Collider2D>() : nullptr;
+    return collider ? collider->GetBounds() : engine::Bounds();
+}
 
 ENGINE_REGISTER(BuildingComp) {
     engine::lua::Enum<BuildingPlaceType>("VIror.BuildingPlaceType")
@@ -219,6 +238,7 @@ ENGINE_REGISTER(BuildingComp) {
         .Property("_placeType", &M::GetPlaceType, &M::SetPlaceType)
         .Property("_placeCell", &M::GetPlaceCellSize, &M::SetPlaceCellSize)
         .Property("Id", &M::GetId, &M::SetId)
+        .Property("View", &M::GetView)
         .Property("EntrySide", &M::GetEntrySide, &M::SetEntrySide)
         .Property("CheckEntryOnPlace", &M::GetCheckEntryOnPlace, &M::SetCheckEntryOnPlace)
         .Property("PlaceType", &M::GetPlaceType, &M::SetPlaceType)

@@ -37,8 +37,8 @@ public:
     void SetPlaceType(BuildingPlaceType v) { _placeType = v; }
     engine::Vector3Int GetPlaceCellSize() const { return _placeCell; }
     void SetPlaceCellSize(engine::Vector3Int v) { _placeCell = v; }
-    // The view of the building; none until the view component exists on the object.
-    BuildingViewComp* GetView() const { return nullptr; }
+    // The view component of the same object, looked up on first use and kept; null without one.
+    BuildingViewComp* GetView() const;
     MainScene* GetMainScene() const { return _mainScene.Get(); }
 
     bool CanPlaceNow();
@@ -61,7 +61,8 @@ public:
     engine::Bounds GetWolrdBounds() const;
 
     void OnEnable() override;
-    // Without a view nothing at all (the footprint keeps its size).
+    // Without a view nothing at all (the footprint keeps its size); else the footprint takes the
+    // source size (x and y swapped when turned) and the view mirrors and re-colours.
     void UpdateBoundByDir() override;
 
     // The cell predicates of the tests, on the home block and a block index.
@@ -86,6 +87,7 @@ private:
     engine::Ref<MainScene> _mainScene;
     std::array<engine::Vector3, 4> _lightShapePath{};
     engine::Ref<engine::Light2D> _light;
+    mutable engine::Ref<BuildingViewComp> _viewCmp;
 };
 
 }  // namespace VIror

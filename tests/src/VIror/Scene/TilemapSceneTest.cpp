@@ -158,6 +158,12 @@ TEST_F(TilemapScene, TilemapsByPathNewTilemapAndSetTiles) {
     EXPECT_EQ(renderer->GetSortingOrder(), 8);
     EXPECT_EQ(renderer->GetSortOrder(), engine::TilemapRenderer::SortOrder::TopRight);
     EXPECT_EQ(scene->NewTilemap("Layers/Ground", 1, 1), ground);
+    // A path name is made as that path, reusing what exists, and found again by the same name.
+    auto* fog = scene->NewTilemap("Layers/Sky/Fog", 2, 2);
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(scene->GetTilemap("Layers/Sky/Fog"), fog);
+    EXPECT_EQ(fog->GetTransform()->GetParent()->GetParent(), layers->GetTransform());
+    EXPECT_EQ(scene->NewTilemap("Layers/Sky/Fog", 2, 2), fog);
 
     engine::Tile tile;
     scene->SetTiles("Road", {{1, 1, 0}, {2, 1, 0}}, &tile);

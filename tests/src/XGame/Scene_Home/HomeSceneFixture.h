@@ -1,11 +1,16 @@
 #pragma once
 // A home scene (MainScene on an isometric grid, cells 1 x 0.5) over a scene data file written by
 // HomeSceneData, and buildings placed in it.
+#include "VIror/Core/AssetManager/AssetManager.h"
 #include "XGame/Scene_Home/Building/BuildingComp.h"
 #include "XGame/Scene_Home/MainScene.h"
 #include "XGame/Scene_Home/MainSceneBlock.h"
+#include "XGame/Scene_Home/MapCell/MapCellComputer.h"
+#include "XGame/Scene_Home/MapCell/MapCellKernels.h"
 #include "common/HomeSceneData.h"
+#include "common/MemoryProvider.h"
 #include "common/SceneFixture.h"
+#include "engine/compute/ComputeShader.h"
 #include "engine/tilemap/Grid.h"
 
 namespace testing_support {
@@ -14,6 +19,21 @@ class HomeSceneTest : public SceneTest {
 public:
     std::string bytes;
     VIror::MainScene* home = nullptr;
+    // Serves what every home scene loads as it wakes: the map cells' compute shader.
+    std::shared_ptr<MemoryProvider> homeAssets;
+
+    void SetUp() override {
+        SceneTest::SetUp();
+        VIror::AssetManager::DestoryInstance();
+        homeAssets = std::make_shared<MemoryProvider>();
+        homeAssets->Add(VIror::MapCellComputer::ShaderPath,
+                        std::make_unique<engine::ComputeShader>(VIror::MapCellKernels::KernelSetName));
+        VIror::AssetManager::Instance()->AddAssetProvider(homeAssets, true);
+    }
+    void TearDown() override {
+        SceneTest::TearDown();
+        VIror::AssetManager::DestoryInstance();
+    }
 
     VIror::MainScene* MakeHome(const HomeSceneData& data) {
         bytes = data.Bytes();

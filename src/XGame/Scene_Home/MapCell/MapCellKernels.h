@@ -1,0 +1,11 @@
+#pragma once
+// The kernel set "Assets/Art/Shader/MapCellComputer.compute": CSMainH and CSMainV spread warmth
+// along x and then along y, CSMainFog derives each record's fog mark and snow class. The rules are
+// in docs/mapcells.md. The set registers itself when the program starts.
+namespace VIror::MapCellKernels {
+
+constexpr const char* KernelSetName = "Assets/Art/Shader/MapCellComputer.compute";
+// A record moved by more than this in a spreading pass keeps the steps running.
+constexpr float ChangeEpsilon = 1e-4f;
+
+}  // namespace VIror::MapCellKernels
