@@ -25,6 +25,7 @@ std::vector<ApiClass> DescribeApi() {
     const Registry& registry = Registry::Get();
     std::vector<ApiClass> out;
     for (const auto& cls : registry.Classes()) {
+        if (cls->documentsOnly) continue;
         ApiClass c{cls->path, "class", {}, {}, cls->onRequest};
         for (const ClassInfo* base : cls->bases) c.bases.push_back(base->path);
         if (!cls->constructors.overloads.empty())

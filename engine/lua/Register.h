@@ -164,6 +164,14 @@ public:
         return *this;
     }
 
+    // For scene documents only (diagnostic and sample components): never installed into a VM by
+    // itself, and left out of the described scripting interface.
+    Class& DocumentsOnly() {
+        m_info->onRequest = true;
+        m_info->documentsOnly = true;
+        return *this;
+    }
+
     // Objects of T are reused by a pool and Getter answers their generation: each generation
     // reaches scripts as a userdata of its own (read it in glue with GenerationAt).
     template <auto Getter>

@@ -118,6 +118,7 @@ struct ClassInfo {
     OverloadSet constructors;                                     // empty: scripts cannot construct
     std::vector<std::string> fieldOrder;  // fields in registration order (JSON arrays of values)
     bool onRequest = false;  // installed by LuaEnv::InstallClass only, not into every new VM
+    bool documentsOnly = false;  // for scene documents: not part of the scripting interface
     // Plain objects that a pool reuses: the object's current generation. A push of an object whose
     // generation changed makes a new userdata, so a script's old one keeps the old generation.
     std::uint32_t (*generationOf)(const void* object) = nullptr;

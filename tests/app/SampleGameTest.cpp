@@ -454,3 +454,32 @@ TEST(SampleGame, WalkersWearSkeletonsThatWalkFaceTheirHeadingAndIdle) {
     EXPECT_EQ(out.find("did not load"), std::string::npos) << out;
     EXPECT_EQ(out.find("ActorSpineComp.UpdateAnimation>"), std::string::npos) << out;
 }
+
+// Frames 90 to 230: a streamed decoration layer in the home city. The eye pans across it, so chunks
+// enter and leave; decorations out of view for more than a second are destroyed; the walker tells
+// when it enters and leaves the visible chunks.
+TEST(SampleGame, StreamsDecorationsAroundAMovingEye) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const char* lines[] = {
+        "chunks: 300 decorations from 2 templates",
+        "chunks: frame 90, 0 decorations live, 0 instances, 0 from packed data",
+        "chunks: frame 120, 35 decorations live, 72 instances, 11 from packed data",
+        "chunks: walker entered the visible chunks at frame 139",
+        "chunks: frame 150, 48 decorations live, 120 instances, 17 from packed data",
+        "chunks: walker left the visible chunks at frame 151",
+        "chunks: frame 180, 35 decorations live, 120 instances, 18 from packed data",
+        "chunks: frame 210, 36 decorations live, 108 instances, 15 from packed data",
+        "chunks: decoration layer closed",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("chunks: could not"), std::string::npos) << out;
+    EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
+}

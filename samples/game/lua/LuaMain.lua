@@ -10,6 +10,7 @@ local net = require "game.net"
 local connection  -- the sample's one TCP connection, kept for the whole run
 local scene = require "game.scene"
 local home = require "game.home"
+local chunks = require "game.chunks"
 local edit = require "game.edit"
 local warmth = require "game.warmth"
 local walkers = require "game.walkers"
@@ -35,6 +36,7 @@ function C_Update(deltaTime, unscaledDeltaTime)
     -- The home city opens once the sample scene's touches are over.
     if frame == 80 then home.open() end
     home.update()
+    chunks.update(frame)
     edit.update(frame)
     warmth.update(frame)
     -- Figures walk the home city between frames 90 and 230.
