@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 #include "BridgeFixture.h"
@@ -127,15 +129,23 @@ TEST(LuaEnvMemory, RunningOutOfMemoryAnywhereLeaksNothing) {
         local q, v = c:TryDivide(2)
         return table.concat(parts)
     )lua";
-    int failures = 0, successes = 0;
-    for (long budget = 0; budget < 4000; budget += 7) {
+    const auto run = [&](long budget) {
         engine::Engine::Shutdown();
         FailingAlloc alloc{budget};
+        engine::lua::LuaEnv env(&FailingAlloc::Alloc, &alloc);
+        env.Eval<std::string>(script);
+        auto f = env.Eval<engine::lua::LuaFunction>("return function(s) return s .. '!' end");
+        f.Call<std::string>(std::string(100, 'x'));
+        return budget - alloc.budget;
+    };
+    // The whole run's count of growing allocations grows with every registered class; the budgets
+    // walk from none to past it in about 600 steps, so every stage of the run is cut somewhere.
+    const long needed = run(std::numeric_limits<long>::max());
+    const long step = std::max(7L, needed / 600);
+    int failures = 0, successes = 0;
+    for (long budget = 0; budget < needed + 4 * step; budget += step) {
         try {
-            engine::lua::LuaEnv env(&FailingAlloc::Alloc, &alloc);
-            env.Eval<std::string>(script);
-            auto f = env.Eval<engine::lua::LuaFunction>("return function(s) return s .. '!' end");
-            f.Call<std::string>(std::string(100, 'x'));
+            run(budget);
             ++successes;
         } catch (const engine::Error&) {
             ++failures;

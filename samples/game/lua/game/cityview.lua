@@ -8,6 +8,7 @@ local M = {}
 local decos = {}      -- { culling, follower, home position, last logged state }
 local lampMgr, lamps  -- the gear manager and its lamps
 local label
+local labelHolder  -- the screen label's object, removed when the home city's turn ends
 
 local function sprite(path)
     local handle = VIror.AssetManager.Instance:LoadAsset(path)
@@ -67,6 +68,7 @@ local function makeUI(farm)
 
     label = ui:CreateObject("Home", "Label")
     local holder = engine.GameObject("cityLabel")
+    labelHolder = holder
     local comp = holder:AddComponent(VIror.UIComponent)
     comp.Container.renderMode = engine.ui.RenderMode.ScreenSpaceOverlay
     comp.Container:SetPosition(8, 8)
@@ -122,6 +124,10 @@ function M.update(frame)
         log.info("gear: streetLamp faded in, lamp1 active " .. tostring(lamps[1].activeSelf))
     end
     if frame > 90 and frame <= 230 then logCulling(frame) end
+    if frame == 231 and labelHolder ~= nil then
+        engine.Object.Destroy(labelHolder)
+        labelHolder = nil
+    end
 end
 
 return M
