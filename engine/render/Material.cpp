@@ -2,9 +2,14 @@
 
 #include "engine/lua/Register.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/AssetFactory.h"
 #include "engine/base/Error.h"
+#include "engine/base/Json.h"
 #include "engine/render/ObjectStore.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
@@ -24,11 +29,12 @@ V Read(const Map& map, std::string_view name, V fallback) {
 }
 }  // namespace
 
-Material::Material(Shader* shader) : m_shader(shader) {
-    SetName(shader ? shader->GetName() : std::string("Material"));
+Material::Material(Shader* shader, std::string assetPath)
+    : Asset(AssetType::Material, std::move(assetPath)), m_shader(shader) {
+    if (GetAssetPath().empty()) SetName(shader ? shader->GetName() : std::string("Material"));
 }
 
-Material::Material(const Material& source) : Object(), m_shader(source.m_shader) {
+Material::Material(const Material& source) : Asset(AssetType::Material, {}), m_shader(source.m_shader) {
     SetName(source.GetName());
     CopyPropertiesFromMaterial(source);
 }
@@ -60,8 +66,84 @@ bool Material::HasProperty(std::string_view name) const {
     return m_ints.count(name) || m_floats.count(name) || m_colors.count(name) || m_textures.count(name);
 }
 
+namespace {
+
+// Reads one material file; every fault throws one error that names the asset.
+class MaterialReader {
+public:
+    MaterialReader(const std::string& path, AssetLoadContext& context) : m_path(path), m_context(context) {}
+
+    std::unique_ptr<Asset> Read(const std::string& bytes) const {
+        const auto j = ParseJson(bytes, "material '" + m_path + "'");
+        if (!j.is_object()) Fail("not a JSON object");
+        const auto shaderName = j.find("shader");
+        if (shaderName == j.end()) Fail("'shader' is missing");
+        if (!shaderName->is_string()) Fail("'shader' must be a shader name");
+        Shader* shader = Shader::Find(shaderName->get<std::string>());
+        if (!shader) Fail("unknown shader " + JsonBrief(*shaderName));
+        auto material = std::make_unique<Material>(shader, m_path);
+        if (auto t = j.find("mainTexture"); t != j.end()) material->SetMainTexture(TextureAt(*t, "mainTexture"));
+        if (auto c = j.find("color"); c != j.end()) material->SetMainColor(ColorOf(*c));
+        for (const auto& [name, value] : Table(j, "floats")) {
+            if (!value.is_number()) Fail("float property '" + name + "' must be a number");
+            material->SetFloat(name, value.get<float>());
+        }
+        for (const auto& [name, value] : Table(j, "textures")) material->SetTexture(name, TextureAt(value, name));
+        if (auto k = j.find("keywords"); k != j.end()) {
+            if (!k->is_array()) Fail("'keywords' must be an array of names");
+            for (const auto& keyword : *k) {
+                if (!keyword.is_string()) Fail("'keywords' must be an array of names");
+                material->EnableKeyword(keyword.get<std::string>());
+            }
+        }
+        return material;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& fault) const { throw Error("material '" + m_path + "': " + fault); }
+
+    // The members of an optional object field, empty when the field is absent.
+    const nlohmann::json::object_t& Table(const nlohmann::json& j, const char* field) const {
+        static const nlohmann::json::object_t none;
+        const auto at = j.find(field);
+        if (at == j.end()) return none;
+        if (!at->is_object()) Fail("'" + std::string(field) + "' must be an object of property names");
+        return at->get_ref<const nlohmann::json::object_t&>();
+    }
+
+    Texture2D* TextureAt(const nlohmann::json& value, const std::string& property) const {
+        if (!value.is_string()) Fail("'" + property + "' must be the asset path of a texture");
+        const std::string texturePath = value.get<std::string>();
+        auto* texture = dynamic_cast<Texture2D*>(m_context.Load(texturePath, AssetType::Texture));
+        if (!texture)
+            Fail("texture '" + texturePath + "' is not in bundle '" + m_context.GetSourceName() + "'");
+        return texture;
+    }
+
+    Color ColorOf(const nlohmann::json& c) const {
+        if (!c.is_array() || c.size() != 4) Fail("'color' must be 4 numbers");
+        float rgba[4];
+        for (size_t i = 0; i < 4; ++i) {
+            if (!c[i].is_number()) Fail("'color' must be 4 numbers");
+            rgba[i] = c[i].get<float>();
+        }
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    const std::string& m_path;
+    AssetLoadContext& m_context;
+};
+
+std::unique_ptr<Asset> LoadMaterial(const std::string& path, std::string bytes, AssetLoadContext& context) {
+    return MaterialReader(path, context).Read(bytes);
+}
+
+const bool g_registered = (RegisterAssetFactory(AssetType::Material, &LoadMaterial), true);
+
+}  // namespace
+
 ENGINE_REGISTER(Material) {
-    lua::Class<Material>("engine.Material").Base<Object>()
+    lua::Class<Material>("engine.Material").Base<Asset>()
         .Constructor([](Shader* shader) { return ObjectStore::Adopt(std::make_unique<Material>(shader)); })
         .Constructor([](Material* source) {
             if (!source) throw Error("Material: the source material is null");

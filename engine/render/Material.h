@@ -1,14 +1,15 @@
 #pragma once
 // A material: a shader plus named properties (ints, floats, colours, textures) that the renderer
-// reads. A property that was never set reads as 0, 0, clear and null. Materials are plain engine
-// objects: whoever makes one owns it (the asset cache, a renderer's pool, a lazy holder).
-// Main thread.
+// reads. A property that was never set reads as 0, 0, clear and null. A material is an asset: one
+// loaded from a bundle (asset type Material, the JSON of docs/formats.md) belongs to its bundle and
+// carries its asset path; one made at run time has an empty path and belongs to whoever made it
+// (a renderer's pool, a lazy holder, the scripts' object store). Main thread.
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 
-#include "engine/base/Object.h"
+#include "engine/assets/Asset.h"
 #include "engine/math/Color.h"
 #include "engine/base/HideFlags.h"
 
@@ -16,13 +17,17 @@ namespace engine {
 
 class Shader;
 
-class Material : public Object {
+class Material : public Asset {
 public:
     static constexpr const char* MainTexProperty = "_MainTex";
     static constexpr const char* ColorProperty = "_Color";
 
-    explicit Material(Shader* shader);
-    // A copy of source: its shader, properties and keywords (a new object with its own id).
+    static constexpr AssetType StaticType = AssetType::Material;
+
+    // Named after the shader; assetPath is empty for a material made at run time.
+    explicit Material(Shader* shader, std::string assetPath = {});
+    // A copy of source: its shader, properties and keywords (a new run-time material with its own
+    // id and no asset path).
     explicit Material(const Material& source);
     Material& operator=(const Material&) = delete;
     const char* GetTypeName() const override { return "Material"; }

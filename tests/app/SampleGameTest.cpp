@@ -318,7 +318,8 @@ TEST(SampleGame, CullsDecorationsSwitchesLampsAndShowsItsUIPackage) {
 }
 
 // The world map opens at frame 240: its scene and trade data, the two roads painted with the cell
-// they share, the lit route, the explored region, the route line, and the camera gliding along the
+// they share, the lit route, the explored region, the route line (drawn by the scene's route lines
+// with the bundle's material asset), and the camera gliding along the
 // second road until it arrives. Frame 300 shows the map after the camera stopped (its golden frame,
 // tests/app/golden/world-frame.png).
 TEST(SampleGame, OpensTheWorldMapAndItsCameraFollowsARoad) {
@@ -334,7 +335,7 @@ TEST(SampleGame, OpensTheWorldMapAndItsCameraFollowsARoad) {
         "world: roads painted 21 tiles, shared cell (12, 6) painted true",
         "world: route lit between Harbour and Market, city tiles 18",
         "world: region 30 explored true, Fort explored false",
-        "world: route line with 11 points",
+        "world: route line 100 (material route) with 11 points",
         "world: camera glides along road 2: true",
         "world: camera arrived at (102.43, 6.21) after 24 frames",
         "frames: 300",
@@ -346,6 +347,7 @@ TEST(SampleGame, OpensTheWorldMapAndItsCameraFollowsARoad) {
         at = found;
     }
     EXPECT_EQ(out.find("world: could not"), std::string::npos) << out;
+    EXPECT_EQ(out.find("was not drawn"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
     const auto written = frames.Path() / "frame_000300.png";
     ASSERT_TRUE(std::filesystem::exists(written)) << out;

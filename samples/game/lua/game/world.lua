@@ -59,23 +59,22 @@ local function cities(scene)
     return byName
 end
 
--- The route between the harbour and the market along road 1, through the cells' centres.
+-- The route between the harbour and the market along road 1, through the cells' centres: a line
+-- of the scene's route lines, drawn with the document's material asset (its colour tints the line).
 local function routeLine(scene, road)
-    local go = engine.GameObject("Route")
-    go.transform:SetParent(scene.DynamicRoot.transform, false)
-    local line = go:AddComponent(engine.LineRenderer)
-    line.material = engine.Material(engine.Shader.Find("Engine/Sprite-Default"))
-    line.startWidth = 0.12
-    line.endWidth = 0.12
-    line.startColor = engine.Color(1, 0.95, 0.3, 1)
-    line.endColor = engine.Color(1, 0.95, 0.3, 1)
-    line.sortingOrder = 5
-    local cells = road.cellList
-    line.positionCount = cells.Count
+    local routes = scene.gameObject.transform:Find("Routes").gameObject:GetComponent(VIror.TravalLines)
+    local id = routes:CreateLine(0)
+    routes:SetLineWidth(id, 0.12)
+    routes:SetLineAlpha(id, 1)
+    local cells, points = road.cellList, {}
     for i = 0, cells.Count - 1 do
-        line:SetPosition(i, scene:GetCellCenterWorld(cells[i]))
+        points[#points + 1] = scene:GetCellCenterWorld(cells[i])
     end
-    return line.positionCount
+    if not routes:DrawPointList(id, points) then
+        log.error("world: route line " .. id .. " was not drawn")
+    end
+    local drawn = routes.transform:Find("Line").gameObject:GetComponent(engine.LineRenderer)
+    return string.format("%d (material %s) with %d points", id, drawn.sharedMaterial.name, drawn.positionCount)
 end
 
 local function explore(scene, trade, region)
@@ -126,7 +125,7 @@ local function opened()
     log.info(string.format("world: region 30 explored %s, Fort explored %s", tostring(scene:GetRegionAllExplored(scene, wilds)),
         tostring(scene:GetRegionAllExplored(scene, { cell(18, 11), cell(19, 12) }))))
 
-    log.info("world: route line with " .. routeLine(scene, roads[1]) .. " points")
+    log.info("world: route line " .. routeLine(scene, roads[1]))
     glide(scene, roads[2])
 end
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "XGame/Scene_World/TravalLines.h"
+#include "common/BundleWriter.h"
 #include "common/EngineFixture.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -104,4 +107,40 @@ TEST_F(TravalLinesTest, DrawingSetsPositionsOrAnswersFalseKeepingTheFormerOnes) 
     lines->SetLineWidth(999, 3);
     lines->SetLineOrder(999, 3);
     lines->SetLineAlpha(999, 0);
+}
+
+// A scene document names the route lines' materials as assets of its bundle; the lines draw with them.
+TEST_F(TravalLinesTest, DocumentsGiveTheMaterialsAsBundleAssets) {
+    const std::string scene = R"({"objects": [{"id": 1, "name": "Map",
+        "components": [{"type": "engine.Grid"}],
+        "children": [{"id": 2, "name": "DocRoutes", "components": [{"type": "VIror.TravalLines", "fields": {
+            "_grid": {"ref": 1, "component": "engine.Grid"},
+            "_materials": [{"asset": "Assets/World/gold.mat"}, {"asset": "Assets/World/grey.mat"}]}}]}]}]})";
+    auto* bundle = engine::AssetBundle::LoadFromMemory(
+        testing_support::WriteBundle(
+            "scene/routes",
+            {{"Assets/World/gold.mat", R"({"shader": "Engine/Sprite-Default", "color": [1, 0.8, 0, 1]})",
+              engine::AssetType::Material},
+             {"Assets/World/grey.mat", R"({"shader": "Engine/Unlit-Colored", "color": [0.5, 0.5, 0.5, 1]})",
+              engine::AssetType::Material},
+             {"Assets/World/Routes.scene", scene, engine::AssetType::Scene}}),
+        "scene/routes");
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_NE(engine::SceneManager::LoadScene("Assets/World/Routes.scene", engine::LoadSceneMode::Additive), nullptr);
+    engine::GameObject* host = engine::GameObject::Find("DocRoutes");
+    ASSERT_NE(host, nullptr);
+    auto* routes = host->GetComponent<TravalLines>();
+    ASSERT_NE(routes, nullptr);
+    ASSERT_EQ(routes->GetMaterialsCount(), 2);
+    auto* gold = bundle->LoadAsset<engine::Material>("Assets/World/gold.mat");
+    EXPECT_EQ(routes->GetMaterials()[0], gold);
+    EXPECT_EQ(routes->GetMaterials()[1], bundle->LoadAsset<engine::Material>("Assets/World/grey.mat"));
+
+    const int id = routes->CreateLine(0);
+    ASSERT_EQ(id, 100);
+    engine::LineRenderer* line = routes->GetLineList()[0].renderer.Get();
+    EXPECT_EQ(line->GetSharedMaterial(), gold);
+    EXPECT_EQ(line->GetSharedMaterial()->GetMainColor(), engine::Color(1, 0.8f, 0, 1));
+    EXPECT_TRUE(routes->DrawCellPointList(id, {{0, 0, 0}, {1, 0, 0}}));
+    bundle->Unload(true);
 }
