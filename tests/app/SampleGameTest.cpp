@@ -455,6 +455,26 @@ TEST(SampleGame, WalkersWearSkeletonsThatWalkFaceTheirHeadingAndIdle) {
     EXPECT_EQ(out.find("spine: no "), std::string::npos) << out;
     EXPECT_EQ(out.find("did not load"), std::string::npos) << out;
     EXPECT_EQ(out.find("ActorSpineComp.UpdateAnimation>"), std::string::npos) << out;
+
+    // The ambient layer beside them: three strollers made once, hidden while the scripts forbid
+    // them and shown again, every one of them walking at some point; leaves released one a second.
+    const char* ambient[] = {
+        "ambient: strollers and drifting leaves in the home city",
+        "ambient: frame 150, 3 strollers, 3 shown, 1 leaves drifting",
+        "ambient: frame 181, 3 strollers, 0 shown, 2 leaves drifting",
+        "ambient: frame 201, 3 strollers, 3 shown, 2 leaves drifting",
+        "ambient: 3 of 3 strollers walked",
+        "ambient: layer closed",
+    };
+    at = 0;
+    for (const char* line : ambient) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    EXPECT_EQ(out.find("ambient: could not"), std::string::npos) << out;
+    EXPECT_EQ(out.find("IdleRunSpawn.Start IdleRunSpine == null"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ChangeAnim Animation not found"), std::string::npos) << out;
 }
 
 // Frames 90 to 230: a streamed decoration layer in the home city. The eye pans across it, so chunks

@@ -49,6 +49,7 @@ function C_Update(deltaTime, unscaledDeltaTime)
     -- The walkers wear skeletons from frame 91.
     if frame == 91 then figures.start() end
     if frame > 91 and frame <= 230 then figures.update() end
+    figures.ambient(frame)
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

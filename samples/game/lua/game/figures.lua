@@ -63,4 +63,79 @@ function M.update()
     end
 end
 
+-- Frames 90 to 230: an ambient scene of the home city (Assets/Ambient/Ambient.scene). Three
+-- strollers idle and run inside a circle; the scripts hide them between frames 180 and 200 through
+-- SpwanAvailable. A stroller takes its next order when an animation pass ends, so its skeleton
+-- plays at twice the speed (a one-second idle pass). Leaves drift across the view, one released
+-- every second, each living 2.5 seconds.
+local AMBIENT = "Assets/Ambient/Ambient.scene"
+local ambient  -- { layer, templates, spawner, strollers, placed }
+
+local function ambientCounts()
+    local t = ambient.strollers.transform
+    local shown = 0
+    for i = 0, t.childCount - 1 do
+        if t:GetChild(i).gameObject.activeSelf then shown = shown + 1 end
+    end
+    -- The leaves lie beside their emitter: every child of the layer but the two holders.
+    return t.childCount, shown, ambient.layer.transform.childCount - 2
+end
+
+local function ambientOpened(scene)
+    local roots = scene:GetRootGameObjects()
+    local layer, templates
+    for i = 0, #roots - 1 do
+        if roots[i].name == "Ambient" then layer = roots[i] end
+        if roots[i].name == "AmbientTemplates" then templates = roots[i] end
+    end
+    if layer == nil or templates == nil then
+        log.error("ambient: scene without its layer")
+        return
+    end
+    local strollers = layer.transform:Find("Strollers").gameObject
+    ambient = { layer = layer, templates = templates, strollers = strollers,
+                spawner = strollers:GetComponent(VIror.IdleRunSpineSpawn) }
+    layer:SetActive(true)
+    log.info("ambient: strollers and drifting leaves in the home city")
+end
+
+function M.ambient(frame)
+    if frame == 90 then
+        VIror.SceneManager.LoadScene(AMBIENT, function(name, scene)
+            if scene == nil then
+                log.error("ambient: could not load " .. name)
+                return
+            end
+            ambientOpened(scene)
+        end)
+    end
+    if ambient == nil or frame > 230 then return end
+    if frame == 180 then ambient.spawner.SpwanAvailable = false end
+    if frame == 200 then ambient.spawner.SpwanAvailable = true end
+    if frame == 150 or frame == 181 or frame == 201 then
+        local made, shown, leaves = ambientCounts()
+        log.info(string.format("ambient: frame %d, %d strollers, %d shown, %d leaves drifting", frame, made, shown,
+            leaves))
+    end
+    local t = ambient.strollers.transform
+    if frame == 100 then
+        ambient.placed = {}
+        for i = 0, t.childCount - 1 do ambient.placed[i] = t:GetChild(i).localPosition end
+    end
+    if frame == 229 and ambient.placed ~= nil then
+        local walked = 0
+        for i = 0, t.childCount - 1 do
+            local from, to = ambient.placed[i], t:GetChild(i).localPosition
+            if from ~= nil and (to - from).magnitude > 0.05 then walked = walked + 1 end
+        end
+        log.info(string.format("ambient: %d of %d strollers walked", walked, t.childCount))
+    end
+    if frame == 230 then
+        engine.Object.Destroy(ambient.layer)
+        engine.Object.Destroy(ambient.templates)
+        ambient = nil
+        log.info("ambient: layer closed")
+    end
+end
+
 return M
