@@ -18,6 +18,7 @@ local cityview = require "game.cityview"
 local world = require "game.world"
 local speed = require "game.speed"
 local figures = require "game.figures"
+local pointer = require "game.pointer"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -49,6 +50,7 @@ function C_Update(deltaTime, unscaledDeltaTime)
     -- The walkers wear skeletons from frame 91.
     if frame == 91 then figures.start() end
     if frame > 91 and frame <= 230 then figures.update() end
+    pointer.update(frame)
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end
