@@ -119,23 +119,63 @@ void Stage::SortWorldSpacePanelsByYOrder(int panelSortingOrder) {
     m_sortIndexById.clear();
 }
 
+const Camera* Stage::GetSceneCamera() const {
+    Camera::GetAllCameras(m_cameras);  // into kept storage: a per-frame ask allocates nothing
+    const Camera* stageCamera = m_camera.Get();
+    for (const Camera* c : m_cameras)
+        if (c != stageCamera && c->StackContains(stageCamera)) return c;
+    return nullptr;
+}
+
+namespace {
+bool InRect(const Element& e, float x0, float y0, float px, float py) {
+    return px >= x0 && px < x0 + e.width && py >= y0 && py < y0 + e.height;
+}
+
+// Whether the UI point (px, py) lies on e, placed at (ox, oy) of its parent's space. A container
+// is hit only through what it holds (its size is layout, not something drawn); other elements by
+// their rectangle. A hidden or untouchable element hides its contents from the pointer too.
+bool HitsElement(const Element& e, float ox, float oy, float px, float py) {
+    if (!e.visible || !e.touchable) return false;
+    const float x0 = ox + e.x, y0 = oy + e.y;
+    const auto* c = dynamic_cast<const Container*>(&e);
+    if (!c) return InRect(e, x0, y0, px, py);
+    for (int i = 0; i < c->GetNumChildren(); ++i)
+        if (HitsElement(*c->GetChildAt(i), x0, y0, px, py)) return true;
+    return false;
+}
+
+// A panel's rectangle is its hit area, together with what it holds.
+bool HitsPanel(const Panel& p, float ox, float oy, float px, float py) {
+    return HitsElement(p, ox, oy, px, py) || InRect(p, ox + p.x, oy + p.y, px, py);
+}
+}  // namespace
+
 bool Stage::IsTouchOnUI() const {
     const Vector3 mouse = Input::GetMousePosition();
-    const float px = mouse.x, py = static_cast<float>(Screen::GetHeight()) - mouse.y;  // UI y runs down
-    auto hit = [&](const Container* c, float ox, float oy) {
-        for (int i = 0; i < c->GetNumChildren(); ++i) {
-            const Element* e = c->GetChildAt(i);
-            if (!e->visible || !e->touchable) continue;
-            const float x0 = ox + e->x, y0 = oy + e->y;
-            if (px >= x0 && px < x0 + e->width && py >= y0 && py < y0 + e->height) return true;
-        }
-        return false;
-    };
-    if (hit(m_root, 0, 0)) return true;
+    const float screenH = static_cast<float>(Screen::GetHeight());
+    const float px = mouse.x, py = screenH - mouse.y;  // UI y runs down
+    const Camera* scene = GetSceneCamera();
     for (int i = 0; i < GetNumChildren(); ++i) {
-        const auto* p = dynamic_cast<const Panel*>(GetChildAt(i));
-        if (!p || !p->visible || !p->touchable || p->renderMode == RenderMode::WorldSpace) continue;
-        if (hit(p, p->x, p->y)) return true;
+        const Element* e = GetChildAt(i);
+        const auto* p = dynamic_cast<const Panel*>(e);
+        if (!p) {  // the root view: what it holds
+            if (HitsElement(*e, 0, 0, px, py)) return true;
+            continue;
+        }
+        if (!p->visible || !p->touchable) continue;
+        const GameObject* go = p->GetGameObject();
+        if (!go || !go->IsActiveInHierarchy()) continue;
+        if (p->hitTestMode == HitTestMode::Raycast && p->hitCollider) {
+            if (!scene) continue;
+            const Vector3 w = scene->ScreenToWorldPoint({mouse.x, mouse.y, 0});
+            if (p->hitCollider->OverlapPoint({w.x, w.y})) return true;
+        } else if (p->renderMode != RenderMode::WorldSpace) {
+            if (HitsPanel(*p, 0, 0, px, py)) return true;
+        } else if (scene) {
+            const Vector3 s = scene->WorldToScreenPoint(p->GetWorldPosition());
+            if (HitsPanel(*p, s.x, screenH - s.y, px, py)) return true;
+        }
     }
     return false;
 }

@@ -39,15 +39,23 @@ public:
     // first call.
     void SortWorldSpacePanelsByYOrder(int panelSortingOrder);
 
-    // Whether the pointer is over a touchable, visible element of the root view or of a
-    // screen-space panel.
+    // Whether the pointer is over the UI: a visible, touchable element of the root view, or a
+    // visible, touchable panel whose object is active. A panel's hit area is its rectangle and the
+    // visible, touchable elements inside it (containers count only through what they hold), with
+    // world-space panels at the screen point of their object as the scene camera sees it; or in
+    // the raycast mode its collider, which the pointer reaches through the scene camera. Without a scene camera no world-space or collider panel
+    // is hit, as none is drawn.
     bool IsTouchOnUI() const;
+
+    // The scene camera the stage camera is stacked on; null when none.
+    const Camera* GetSceneCamera() const;
 
 private:
     Stage();
     Container* m_root = nullptr;
     Ref<Camera> m_camera;
     std::vector<std::unique_ptr<Element>> m_orphans;
+    mutable std::vector<Camera*> m_cameras;  // kept storage of GetSceneCamera
     // Scratch of the panel sort, kept for their storage.
     std::vector<Panel*> m_sortPanels;
     std::vector<int> m_sortIndices;

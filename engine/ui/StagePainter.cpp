@@ -1,5 +1,7 @@
 #include "engine/ui/StagePainter.h"
 
+#include <iterator>
+
 #include "engine/core/Transform.h"
 #include "engine/lua/Register.h"
 #include "engine/render/Camera.h"
@@ -14,13 +16,6 @@
 #include "engine/ui/TextField.h"
 
 namespace engine::ui {
-
-const Camera* StagePainter::BaseOf(const Camera* stageCamera) const {
-    Camera::GetAllCameras(m_cameras);  // into kept storage: drawing allocates nothing
-    for (const Camera* c : m_cameras)
-        if (c != stageCamera && c->StackContains(stageCamera)) return c;
-    return nullptr;
-}
 
 void StagePainter::LateUpdate() {
     if (Camera* cam = GetGameObject()->GetComponent<Camera>())
@@ -49,6 +44,7 @@ void StagePainter::DrawQuad(DrawList& list, const Texture2D* tex, Color tint, fl
 
 const Texture2D* StagePainter::TextTexture(const TextField& t) const {
     TextCache& cache = m_text[t.GetInstanceID()];
+    if (!cache.field) cache.field = &t;
     if (cache.revision == t.Revision()) return cache.texture.get();
     cache.revision = t.Revision();
     cache.texture.reset();
@@ -89,7 +85,7 @@ void StagePainter::DrawTree(DrawList& list, const Container& c, float ox, float 
 void StagePainter::Draw(DrawList& list) const {
     const Stage* stage = Stage::InstanceIfCreated();
     if (!stage) return;
-    const Camera* base = BaseOf(stage->GetCamera());
+    const Camera* base = stage->GetSceneCamera();
     for (int i = 0; i < stage->GetNumChildren(); ++i) {
         Element* e = stage->GetChildAt(i);
         if (!e->visible) continue;
@@ -107,6 +103,8 @@ void StagePainter::Draw(DrawList& list) const {
             DrawTree(list, *panel, s.x + panel->x, static_cast<float>(Screen::GetHeight()) - s.y + panel->y);
         }
     }
+    // Instance ids are never reused, so an entry whose text field is gone is never asked for again.
+    for (auto it = m_text.begin(); it != m_text.end();) it = it->second.field ? std::next(it) : m_text.erase(it);
 }
 
 ENGINE_REGISTER(StagePainter) { lua::Class<StagePainter>("engine.ui.StagePainter").Base<Renderer>(); }

@@ -505,3 +505,17 @@ TEST(SampleGame, StreamsDecorationsAroundAMovingEye) {
     EXPECT_EQ(out.find("chunks: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
 }
+
+// Frame 200: a world-space panel with nothing drawn in it hangs under the pointer; the
+// pointer-over-UI query sees its rectangle, and no longer once its object is hidden.
+TEST(SampleGame, PointerOverUiSeesAWorldSpacePanel) {
+    testing_support::TempDir persistent;
+    const ClientRun run = RunClient("--frames 205 --persistent " + persistent.Str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    const size_t over = out.find("pointer: over a world-space panel: true");
+    ASSERT_NE(over, std::string::npos) << out;
+    EXPECT_NE(out.find("pointer: over it once hidden: false", over), std::string::npos) << out;
+    EXPECT_EQ(out.find("pointer: no scene camera"), std::string::npos) << out;
+    EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
+}

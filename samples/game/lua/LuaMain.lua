@@ -18,6 +18,7 @@ local cityview = require "game.cityview"
 local world = require "game.world"
 local speed = require "game.speed"
 local figures = require "game.figures"
+local pointer = require "game.pointer"
 
 function C_Main()
     log.info("sample: C_Main")
@@ -50,6 +51,7 @@ function C_Update(deltaTime, unscaledDeltaTime)
     if frame == 91 then figures.start() end
     if frame > 91 and frame <= 230 then figures.update() end
     figures.ambient(frame)
+    pointer.update(frame)
     if frame % 60 == 0 then
         log.info("sample: frame " .. frame)
     end

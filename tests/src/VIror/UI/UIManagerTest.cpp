@@ -17,6 +17,10 @@
 #include "engine/base/Error.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/physics2d/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/FontManager.h"
@@ -210,6 +214,37 @@ TEST_F(UIComponentTest, ContainerLeavesTheStageWithItsLastObjectAndReturnsInPane
     late->Connect(b);   // nothing happens after destruction
     EXPECT_EQ(late->GetContainer(), nullptr);
     EXPECT_EQ(b->GetParent(), back->GetInnerComponent());
+}
+
+TEST_F(UIComponentTest, RaycastModeTellsThePointerOverUiByTheColliderOfItsObject) {
+    // Input first: its reset also drops the stage's pointer query.
+    auto input = std::make_shared<engine::ScriptedInput>();
+    engine::Input::ResetForTests();
+    engine::Input::SetTouchSupported(false);
+    engine::Input::SetMousePresent(true);
+    engine::Input::SetSource(input);
+    UIManager* ui = UIManager::Instance();
+    ui->AddPackage("Assets/UI/Home");
+    engine::Camera* scene = MainCamera("main");
+    VIror::SceneContext::OnSceneActive.Invoke();  // the stage camera stacks on it
+    auto* go = engine::GameObject::Create("sign");
+    go->GetTransform()->SetPosition({5, 3, 0});
+    auto* comp = go->AddComponent<VIror::UIComponent>();
+    comp->hitTestMode = engine::ui::HitTestMode::Raycast;
+    comp->Connect(ui->CreateObject("Home", "label"));
+    ASSERT_NE(go->GetComponent<engine::BoxCollider2D>(), nullptr);
+
+    auto overAt = [&](engine::Vector3 world) {
+        const engine::Vector3 s = scene->WorldToScreenPoint(world);
+        input->Move(0, {s.x, s.y});
+        engine::Input::Update();
+        return engine::Input::IsPointerOverUI();
+    };
+    EXPECT_TRUE(overAt({5.25f, 2.75f, 0}));  // inside the unit box around the object
+    EXPECT_FALSE(overAt({6.0f, 3.0f, 0}));
+    go->SetActive(false);
+    EXPECT_FALSE(overAt({5.0f, 3.0f, 0}));
+    engine::Input::ResetForTests();
 }
 
 TEST_F(XGLoaderTest, LoaderResolvesPackageItemsThenAliasesAndDropsStaleImages) {
