@@ -16,6 +16,7 @@ class TcpResolver;
 class TcpSocket;
 struct TcpSocketOptions;
 class TcpTransport;
+class BundleWebRequest;
 class WebRequest;
 
 }  // namespace engine

@@ -18,7 +18,8 @@ namespace engine {
 
 namespace {
 struct TextureTotals {
-    long long bytes = 0;
+    long long bytes = 0;         // applied pixels
+    long long stagingBytes = 0;  // staging copies of readable textures
     int count = 0;
 };
 TextureTotals& Totals() {
@@ -34,19 +35,24 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool, std::str
 }
 
 Texture2D::~Texture2D() {
-    Totals().bytes -= static_cast<long long>(m_applied.size() * sizeof(Color32));
+    Account(-1);
     --Totals().count;
 }
 
+void Texture2D::Account(int sign) const {
+    Totals().bytes += sign * static_cast<long long>(m_applied.size() * sizeof(Color32));
+    Totals().stagingBytes += sign * static_cast<long long>(m_staging.size() * sizeof(Color32));
+}
+
 void Texture2D::Resize(int width, int height) {
-    Totals().bytes -= static_cast<long long>(m_applied.size() * sizeof(Color32));
+    Account(-1);
     m_width = std::clamp(width, 1, MaxSize);
     m_height = std::clamp(height, 1, MaxSize);
     const size_t n = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
     const Color32 clear{0, 0, 0, m_format == TextureFormat::RGB24 ? std::uint8_t(255) : std::uint8_t(0)};
     m_applied.assign(n, clear);
     if (m_readable) m_staging = m_applied;
-    Totals().bytes += static_cast<long long>(m_applied.size() * sizeof(Color32));
+    Account(1);
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
@@ -82,9 +88,11 @@ void Texture2D::SetPixels32(std::span<const Color32> pixels) {
 void Texture2D::Apply(bool, bool makeNoLongerReadable) {
     if (m_readable) m_applied = m_staging;
     if (makeNoLongerReadable) {
+        Account(-1);
         m_readable = false;
         m_staging.clear();
         m_staging.shrink_to_fit();
+        Account(1);
     }
 }
 
@@ -147,6 +155,8 @@ Texture2D* Texture2D::GetWhiteTexture() {
 }
 
 long long Texture2D::GetCurrentTextureMemory() { return Totals().bytes; }
+long long Texture2D::GetDesiredTextureMemory() { return Totals().bytes; }
+long long Texture2D::GetTotalTextureMemory() { return Totals().bytes + Totals().stagingBytes; }
 int Texture2D::GetTextureCount() { return Totals().count; }
 
 std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const std::uint8_t> bytes, std::string assetPath) {

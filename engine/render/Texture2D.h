@@ -58,8 +58,14 @@ public:
     // A 4 x 4 opaque white texture shared by the whole run.
     static Texture2D* GetWhiteTexture();
 
-    // Bytes held by every live texture's applied pixels, and the count of live textures.
+    // The texture-memory figures, in bytes, over every live texture. Current: the applied pixels the
+    // renderer samples now. Desired: what the live textures need at their full size; this engine
+    // keeps every texture whole (no streaming of smaller levels), so it equals current. Total:
+    // current plus the staging copies readable textures keep for pixel writes.
     static long long GetCurrentTextureMemory();
+    static long long GetDesiredTextureMemory();
+    static long long GetTotalTextureMemory();
+    // The count of live textures.
     static int GetTextureCount();
 
     // Decodes PNG bytes; throws engine::Error with the decoder's reason on damaged bytes.
@@ -72,6 +78,8 @@ private:
     std::vector<Color32> m_staging;
     std::vector<Color32> m_applied;
     void Resize(int width, int height);
+    // Adds (sign 1) or removes (sign -1) this texture's pixel buffers from the memory figures.
+    void Account(int sign) const;
 };
 
 }  // namespace engine

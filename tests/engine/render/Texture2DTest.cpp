@@ -76,13 +76,21 @@ TEST(Texture2D, DamagedBytesAreRefusedWithOneError) {
 
 TEST(Texture2D, MemoryFiguresFollowLiveTextures) {
     const long long before = Texture2D::GetCurrentTextureMemory();
+    const long long totalBefore = Texture2D::GetTotalTextureMemory();
     const int count = Texture2D::GetTextureCount();
     {
         Texture2D t(16, 8);
         EXPECT_EQ(Texture2D::GetCurrentTextureMemory(), before + 16 * 8 * 4);
+        EXPECT_EQ(Texture2D::GetDesiredTextureMemory(), Texture2D::GetCurrentTextureMemory());
+        // A readable texture also holds its staging copy; dropping it leaves only the applied pixels.
+        EXPECT_EQ(Texture2D::GetTotalTextureMemory(), totalBefore + 2 * 16 * 8 * 4);
         EXPECT_EQ(Texture2D::GetTextureCount(), count + 1);
+        t.Apply(false, true);
+        EXPECT_EQ(Texture2D::GetTotalTextureMemory(), totalBefore + 16 * 8 * 4);
+        EXPECT_EQ(Texture2D::GetCurrentTextureMemory(), before + 16 * 8 * 4);
     }
     EXPECT_EQ(Texture2D::GetCurrentTextureMemory(), before);
+    EXPECT_EQ(Texture2D::GetTotalTextureMemory(), totalBefore);
     EXPECT_EQ(Texture2D::GetWhiteTexture()->Texels()[0], (Color32{255, 255, 255, 255}));
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "Test/Foo.h"
@@ -14,11 +16,21 @@
 #include "Test/TestTween.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
+#include "common/BundleWriter.h"
 #include "common/EngineFixture.h"
+#include "common/LoopbackHttpServer.h"
+#include "common/LoopbackServer.h"
 #include "common/MemoryProvider.h"
 #include "engine/assets/TextAsset.h"
 #include "common/TempDir.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Transform.h"
@@ -35,6 +47,12 @@ struct TestMainDoor {
     static void TestFile(TestMain& t) { t.TestFile(); }
     static void TestAssetLoad(TestMain& t) { t.TestAssetLoad(); }
     static void TestEnumerator(TestMain& t) { t.TestEnumerator(); }
+    static void RemoveTexture(TestMain& t) { t.RemoveTexture(); }
+    static void AfterRemoveTexture(TestMain& t) { t.AfterRemoveTexture(); }
+    static void TestAssetBundleManifest(TestMain& t) { t.TestAssetBundleManifest(); }
+    static void TestAssetBundle(TestMain& t) { t.TestAssetBundle(); }
+    static void TestHttp(TestMain& t) { t.TestHttp(); }
+    static void TestNetwork(TestMain& t) { t.TestNetwork(); }
 };
 }  // namespace VIror::Test
 
@@ -212,4 +230,219 @@ TEST_F(TestMain, TweenSamplePunchesTheScaleAndMovesYAfterItsDelay) {
     EXPECT_FLOAT_EQ(go->GetTransform()->GetLocalPosition().y, 0.1f);
     Frames(2);
     EXPECT_EQ(go->GetTransform()->GetLocalScale(), engine::Vector3(1, 1, 1));
+}
+
+namespace {
+// Points the network routines at local servers for one test and restores the setting after.
+struct TestServerScope {
+    VIror::Test::TestServerSettings saved = VIror::Test::TestMain::TestServer();
+    ~TestServerScope() { VIror::Test::TestMain::TestServer() = saved; }
+};
+}  // namespace
+
+TEST_F(TestMain, HttpRoutineLogsThePageOfTheTestServer) {
+    testing_support::LoopbackHttpServer server;
+    server.ServeFile("/diag/page.txt", "hello from the test server");
+    TestServerScope scope;
+    VIror::Test::TestMain::TestServer().httpPort = server.Port();
+    VIror::Test::TestMain::TestServer().httpPath = "/diag/page.txt";
+    auto* t = Make();
+    engine::LogCapture capture;
+    TestMainDoor::TestHttp(*t);
+    EXPECT_EQ(Messages(capture), (std::vector<std::string>{"TestHttp:", "hello from the test server"}));
+    EXPECT_EQ(server.Count("GET", "/diag/page.txt"), 1);
+}
+
+TEST_F(TestMain, NetworkRoutineSendsItsMessageLogsTheReplyAndDisconnectsAfterFiveSeconds) {
+    using testing_support::LoopbackServer;
+    struct Case {
+        const char* name;
+        LoopbackServer::Mode mode;
+        std::vector<uint8_t> reply;  // sent by a recording server once the message arrived
+        std::vector<std::string> lines;
+        size_t errors;
+    };
+    const std::vector<Case> cases = {
+        {"echo", LoopbackServer::Mode::Echo, {},
+         {"TestNetwork ConnectEvent code:0", "TestNetwork RecvEvent msgLen10", "1 1 0", "TestNetwork CloseEvent code:0"},
+         0},
+        {"reply of other values", LoopbackServer::Mode::Record, {0, 10, 0, 7, 0, 0, 1, 0, 255, 255, 255, 255},
+         {"TestNetwork ConnectEvent code:0", "TestNetwork RecvEvent msgLen10", "7 256 4294967295",
+          "TestNetwork CloseEvent code:0"},
+         0},
+        {"short reply", LoopbackServer::Mode::Record, {0, 3, 1, 2, 3},
+         {"TestNetwork ConnectEvent code:0", "TestNetwork CloseEvent code:0"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(c.mode);
+        TestServerScope scope;
+        VIror::Test::TestMain::TestServer().tcpPort = server.Port();
+        auto* t = Make();
+        Frames(1);
+        engine::LogCapture capture;
+        TestMainDoor::TestNetwork(*t);
+        // Frames a millisecond of real time apart, so the socket threads keep up with game time.
+        const auto frame = [] {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        if (c.mode == LoopbackServer::Mode::Record) {
+            ASSERT_TRUE(testing_support::PumpUntil(
+                frame, [&] { return server.AcceptedCount() == 1 && server.Received(0).size() >= 12; }));
+            EXPECT_EQ(server.Received(0), (std::vector<uint8_t>{0, 10, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0}));
+            server.Send(0, c.reply);
+        }
+        // The reply arrives at once; the disconnect comes after 5 s of game time.
+        ASSERT_TRUE(testing_support::PumpUntil(frame, [&] { return capture.Contains("TestNetwork CloseEvent code:0"); }));
+        std::vector<std::string> lines;
+        for (const auto& e : capture.Entries())
+            if (e.type != engine::LogType::Error) lines.push_back(e.message);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(capture.Count(engine::LogType::Error), c.errors);
+        engine::Object::DestroyImmediate(t->GetGameObject());
+    }
+}
+
+TEST_F(TestMain, NetworkRoutineLogsARefusedConnect) {
+    TestServerScope scope;
+    VIror::Test::TestMain::TestServer().tcpPort = testing_support::LoopbackServer::UnusedPort();
+    auto* t = Make();
+    Frames(1);
+    engine::LogCapture capture;
+    TestMainDoor::TestNetwork(*t);
+    ASSERT_TRUE(testing_support::PumpUntil([] { Frames(1); }, [&] { return capture.Contains("TestNetwork ConnectEvent code:-1"); }));
+    Frames(60 * 5 + 10);  // the disconnect of a connection that never opened raises nothing
+    EXPECT_EQ(capture.Count(engine::LogType::Log), 2u) << "the connection's own refusal line and the routine's";
+}
+
+namespace {
+std::string Png(int width, int height) {
+    const std::vector<uint8_t> bytes = engine::Texture2D(width, height).EncodeToPNG();
+    return std::string(bytes.begin(), bytes.end());
+}
+}  // namespace
+
+TEST_F(TestMain, TextureRoutinesKeepTheTexturesOfTheRemovedCubesThroughTheSweep) {
+    const long long base = engine::Texture2D::GetCurrentTextureMemory();
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(
+        testing_support::WriteBundle("cubes", {{"Assets/a.png", Png(16, 8), engine::AssetType::Texture},
+                                               {"Assets/b.png", Png(4, 4), engine::AssetType::Texture}}),
+        "cubes");
+    ASSERT_NE(bundle, nullptr);
+    auto* a = bundle->LoadAsset<engine::Texture2D>("Assets/a.png");
+    auto* b = bundle->LoadAsset<engine::Texture2D>("Assets/b.png");
+    ASSERT_TRUE(a && b);
+    const long long kept = (16 * 8 + 4 * 4) * 4;
+    const long long keptTotal = engine::Texture2D::GetTotalTextureMemory();
+    bundle->Unload(false);  // the textures now live until the sweep finds them unused
+
+    auto* t = Make();
+    engine::Material material1(nullptr), material2(nullptr);
+    for (auto [name, texture, material] : {std::tuple{"Cube1", a, &material1}, {"Cube2", b, &material2}}) {
+        engine::GameObject* cube = engine::GameObject::Create(name);
+        cube->GetTransform()->SetParent(t->GetTransform());
+        material->SetMainTexture(texture);
+        cube->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    }
+    Frames(1);
+    engine::LogCapture capture;
+    TestMainDoor::RemoveTexture(*t);
+    EXPECT_EQ(t->GetTransform()->GetChildCount(), 0);
+    EXPECT_EQ(t->GetTexture1(), a);
+    EXPECT_EQ(t->GetTexture2(), b);
+    TestMainDoor::AfterRemoveTexture(*t);
+    Frames(60 * 2 - 5);
+    EXPECT_TRUE(capture.Entries().empty());
+    Frames(10);
+    const std::string figures = std::to_string(base + kept);
+    EXPECT_EQ(Messages(capture), (std::vector<std::string>{
+                                     "AfterRemoveTexture", "=========DumpTexture========",
+                                     "currentTextureMemory:" + figures, "desiredTextureMemory:" + figures,
+                                     "totalTextureMemory:" + std::to_string(keptTotal)}));
+    ASSERT_NE(t->GetTexture1(), nullptr);
+
+    // Once the component lets them go, the next sweep frees them.
+    engine::Object::DestroyImmediate(t->GetGameObject());
+    engine::Resources::UnloadUnusedAssets();
+    EXPECT_EQ(engine::Texture2D::GetCurrentTextureMemory(), base);
+}
+
+TEST_F(TestMain, TextureRoutineReportsAMissingCube) {
+    auto* t = Make();
+    engine::LogCapture capture;
+    TestMainDoor::RemoveTexture(*t);
+    EXPECT_EQ(capture.Count(engine::LogType::Error), 1u);
+    EXPECT_EQ(t->GetTexture1(), nullptr);
+}
+
+class TestMainBundles : public TestMain {
+protected:
+    testing_support::TempDir data;
+    std::string savedDataPath = engine::Application::GetDataPath();
+    void SetUp() override {
+        TestMain::SetUp();
+        engine::Application::SetDataPath(data.Str());
+    }
+    void TearDown() override {
+        engine::AssetBundle::UnloadAllAssetBundles(true);
+        engine::Application::SetDataPath(savedDataPath);
+        TestMain::TearDown();
+    }
+    // The package's build-manifest bundle "AssetBundles" and the two bundles it lists.
+    void BuildPackage() {
+        const std::string dir = data.Str() + "/StreamingAssets/AssetBundles";
+        testing_support::WriteBundleFile(
+            dir, "AssetBundles",
+            {{"AssetBundleManifest",
+              engine::AssetBundleManifest::ToJson({{"ui/tongyong", "0123456789abcdef0123456789abcdef", {}},
+                                                   {"ui/denglu", "fedcba9876543210fedcba9876543210", {"ui/tongyong"}}}),
+              engine::AssetType::Manifest}});
+        testing_support::WriteBundleFile(dir, "ui/tongyong", {{"Assets/Art/UI/common.json", "{}"}});
+        testing_support::WriteBundleFile(dir, "ui/denglu",
+                                         {{"Assets/Art/UI/00_dengLu.png", Png(2, 2), engine::AssetType::Texture},
+                                          {"Assets/Art/UI/00_dengLu.json", "{\"title\": \"login\"}"}});
+    }
+    // Frames until a line starting with prefix was logged; the download runs on its own thread.
+    static bool FramesUntil(const engine::LogCapture& capture, const std::string& prefix) {
+        return testing_support::PumpUntil([] { Frames(1); }, [&] {
+            for (const auto& e : capture.Entries())
+                if (e.message.rfind(prefix, 0) == 0) return true;
+            return false;
+        });
+    }
+};
+
+TEST_F(TestMainBundles, ManifestRoutineListsTheBundlesAndTheHashOfTheCommonBundle) {
+    BuildPackage();
+    auto* t = Make();
+    Frames(1);
+    engine::LogCapture capture;
+    TestMainDoor::TestAssetBundleManifest(*t);
+    ASSERT_TRUE(FramesUntil(capture, "hash:"));
+    EXPECT_EQ(Messages(capture),
+              (std::vector<std::string>{"TestAssetBundleManifest result:True error:False ", "====ui/tongyong",
+                                        "====ui/denglu", "hash:0123456789abcdef0123456789abcdef"}));
+}
+
+TEST_F(TestMainBundles, BundleRoutineLogsTheTextureAndTheTextOfTheLoginBundle) {
+    BuildPackage();
+    auto* t = Make();
+    Frames(1);
+    engine::LogCapture capture;
+    TestMainDoor::TestAssetBundle(*t);
+    ASSERT_TRUE(FramesUntil(capture, "TestAssetBundle:00_dengLu "));
+    EXPECT_EQ(Messages(capture), (std::vector<std::string>{"TestAssetBundle:Assets/Art/UI/00_dengLu.png",
+                                                           "TestAssetBundle:00_dengLu {\"title\": \"login\"}"}));
+}
+
+TEST_F(TestMainBundles, BundleRoutinesReportAMissingPackage) {
+    auto* t = Make();
+    Frames(1);
+    engine::LogCapture capture;
+    TestMainDoor::TestAssetBundleManifest(*t);
+    TestMainDoor::TestAssetBundle(*t);
+    ASSERT_TRUE(testing_support::PumpUntil([] { Frames(1); }, [&] { return capture.Count(engine::LogType::Error) >= 2; }));
+    EXPECT_EQ(capture.Entries()[0].message.rfind("TestAssetBundleManifest result:True error:False ", 0), 0u);
+    EXPECT_EQ(capture.Count(engine::LogType::Error), 2u);
 }
