@@ -225,7 +225,8 @@ void TilemapScene::OnDisable() {
 void TilemapScene::OnSetInputEvent(bool enable) {
     if (enable) {
         SceneCamera* cam = GetSceneCamera();
-        SceneEventHandler* h = _eventHandler.get();
+        SceneEventHandler* h = GetTouchHandler();
+        SceneEventHandler* pinch = _eventHandler.get();
         if (!cam || !h) return;
         if (m_boundHandler) OnSetInputEvent(false);
         cam->OnTouchBegin.Add(h, &SceneEventHandler::OnTouchBegin);
@@ -234,14 +235,17 @@ void TilemapScene::OnSetInputEvent(bool enable) {
         cam->OnTouchFirstMove.Add(h, &SceneEventHandler::OnTouchFirstMove);
         cam->OnTouchMove.Add(h, &SceneEventHandler::OnTouchMove);
         cam->OnTouchLongTouch.Add(h, &SceneEventHandler::OnTouchLongTouch);
-        cam->OnTouchMovePinch.Add(h, &SceneEventHandler::OnTouchMovePinch);
+        if (pinch) cam->OnTouchMovePinch.Add(pinch, &SceneEventHandler::OnTouchMovePinch);
         m_boundHandler = h;
+        m_boundPinch = pinch;
         m_boundCamera = cam;
         return;
     }
     SceneCamera* cam = m_boundCamera.Get();
     SceneEventHandler* h = m_boundHandler;
+    SceneEventHandler* pinch = m_boundPinch;
     m_boundHandler = nullptr;
+    m_boundPinch = nullptr;
     m_boundCamera.Reset();
     if (!cam || !h) return;
     cam->OnTouchBegin.Remove(h, &SceneEventHandler::OnTouchBegin);
@@ -250,7 +254,7 @@ void TilemapScene::OnSetInputEvent(bool enable) {
     cam->OnTouchFirstMove.Remove(h, &SceneEventHandler::OnTouchFirstMove);
     cam->OnTouchMove.Remove(h, &SceneEventHandler::OnTouchMove);
     cam->OnTouchLongTouch.Remove(h, &SceneEventHandler::OnTouchLongTouch);
-    cam->OnTouchMovePinch.Remove(h, &SceneEventHandler::OnTouchMovePinch);
+    if (pinch) cam->OnTouchMovePinch.Remove(pinch, &SceneEventHandler::OnTouchMovePinch);
 }
 
 engine::Tilemap* TilemapScene::GetTilemap(const std::string& name) const {

@@ -109,6 +109,9 @@ public:
 protected:
     // For a subclass that binds a handler of its own in OnSetInputEvent.
     void SetEventHandler(std::unique_ptr<SceneEventHandler> handler);
+    // The handler OnSetInputEvent binds the camera's touches to (the pinch always goes to the
+    // plain handler, GetEventHandler); a subclass routes the touches elsewhere by overriding it.
+    virtual SceneEventHandler* GetTouchHandler() const { return _eventHandler.get(); }
     // For a subclass that reads a richer block in LoadSceneData.
     void SetSceneBlock(std::shared_ptr<SceneBlock> block) { _sceneBlock = std::move(block); }
     // A little-endian reader over the scene data asset; null without one, or after one logged error
@@ -150,6 +153,7 @@ private:
     bool _touchCellListDirty = false;
     // The handler the callbacks are bound to, so unbinding matches what was bound.
     SceneEventHandler* m_boundHandler = nullptr;
+    SceneEventHandler* m_boundPinch = nullptr;
     engine::Ref<SceneCamera> m_boundCamera;
 };
 

@@ -49,37 +49,7 @@ void MainScene::Awake() {
 }
 
 
-void MainScene::OnSetInputEvent(bool enable) {
-    if (enable) {
-        SceneCamera* cam = GetSceneCamera();
-        SceneEventHandler* h = _inputStateMgr.get();
-        SceneEventHandler* plain = GetEventHandler();
-        if (!cam || !h) return;
-        if (m_boundStateMgr) OnSetInputEvent(false);
-        cam->OnTouchBegin.Add(h, &SceneEventHandler::OnTouchBegin);
-        cam->OnTouchEnd.Add(h, &SceneEventHandler::OnTouchEnd);
-        cam->OnTouchCancel.Add(h, &SceneEventHandler::OnTouchCancel);
-        cam->OnTouchFirstMove.Add(h, &SceneEventHandler::OnTouchFirstMove);
-        cam->OnTouchMove.Add(h, &SceneEventHandler::OnTouchMove);
-        cam->OnTouchLongTouch.Add(h, &SceneEventHandler::OnTouchLongTouch);
-        if (plain) cam->OnTouchMovePinch.Add(plain, &SceneEventHandler::OnTouchMovePinch);
-        m_boundStateMgr = _inputStateMgr.get();
-        m_boundCamera = cam;
-        return;
-    }
-    SceneCamera* cam = m_boundCamera.Get();
-    SceneEventHandler* h = m_boundStateMgr;
-    m_boundStateMgr = nullptr;
-    m_boundCamera.Reset();
-    if (!cam || !h) return;
-    cam->OnTouchBegin.Remove(h, &SceneEventHandler::OnTouchBegin);
-    cam->OnTouchEnd.Remove(h, &SceneEventHandler::OnTouchEnd);
-    cam->OnTouchCancel.Remove(h, &SceneEventHandler::OnTouchCancel);
-    cam->OnTouchFirstMove.Remove(h, &SceneEventHandler::OnTouchFirstMove);
-    cam->OnTouchMove.Remove(h, &SceneEventHandler::OnTouchMove);
-    cam->OnTouchLongTouch.Remove(h, &SceneEventHandler::OnTouchLongTouch);
-    if (SceneEventHandler* plain = GetEventHandler()) cam->OnTouchMovePinch.Remove(plain, &SceneEventHandler::OnTouchMovePinch);
-}
+SceneEventHandler* MainScene::GetTouchHandler() const { return _inputStateMgr.get(); }
 
 engine::GameObject* MainScene::GetTouchTarget(engine::Vector3 wolrdPos, int mask) {
     if (mask == 1)

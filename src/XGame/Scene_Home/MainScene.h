@@ -38,9 +38,6 @@ public:
     // The base creation step, then the edit state machine.
     void Awake() override;
     void OnDestroy() override;
-    // Binds the camera's press, release, cancel, first move, move and long touch to the edit state
-    // machine and the pinch to the base scene's plain handler (false: removes the same bindings).
-    void OnSetInputEvent(bool enable) override;
     // With mask 1 the building being moved (GameContext.MoveStateTarget) is tried first.
     engine::GameObject* GetTouchTarget(engine::Vector3 wolrdPos, int mask) override;
     engine::GameObject* GetTouchTargetByCell(engine::Vector3Int cellpos, int mask) override;
@@ -75,6 +72,11 @@ public:
     void ShowBlock(bool moveBlock) { mbShowMoveBlock = moveBlock; }
     engine::Transform* GetSceneObjectChild(const std::string& name) const;
 
+protected:
+    // The camera's press, release, cancel, first move, move and long touch go to the edit state
+    // machine; the pinch stays with the base scene's plain handler.
+    SceneEventHandler* GetTouchHandler() const override;
+
 private:
     engine::Ref<engine::Material> _sceneMaterial;
     engine::Ref<engine::Material> _sceneWaterMaterial;
@@ -82,9 +84,6 @@ private:
     MainSceneMgr* msMgr;
     MainSceneBlock* _homeBlock = nullptr;  // owned by the base scene
     std::shared_ptr<XSceneStateMrg> _inputStateMgr;
-    // What OnSetInputEvent bound, so unbinding matches it.
-    engine::Ref<SceneCamera> m_boundCamera;
-    XSceneStateMrg* m_boundStateMgr = nullptr;
 };
 
 }  // namespace VIror
