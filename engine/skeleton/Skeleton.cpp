@@ -12,41 +12,8 @@
 namespace engine {
 
 namespace {
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 }  // namespace
-
-void Bone::SetToSetupPose() {
-    x = m_data->x;
-    y = m_data->y;
-    rotation = m_data->rotation;
-    scaleX = m_data->scaleX;
-    scaleY = m_data->scaleY;
-    shearX = m_data->shearX;
-    shearY = m_data->shearY;
-}
-
-void Bone::UpdateWorldTransform(float skeletonX, float skeletonY, float skeletonScaleX, float skeletonScaleY) {
-    const float rx = (rotation + shearX) * kDegToRad, ry = (rotation + 90.0f + shearY) * kDegToRad;
-    const float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
-    const float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
-    if (!m_parent) {
-        a = la * skeletonScaleX;
-        b = lb * skeletonScaleX;
-        c = lc * skeletonScaleY;
-        d = ld * skeletonScaleY;
-        worldX = x * skeletonScaleX + skeletonX;
-        worldY = y * skeletonScaleY + skeletonY;
-        return;
-    }
-    const Bone& p = *m_parent;
-    worldX = p.a * x + p.b * y + p.worldX;
-    worldY = p.c * x + p.d * y + p.worldY;
-    a = p.a * la + p.b * lc;
-    b = p.a * lb + p.b * ld;
-    c = p.c * la + p.d * lc;
-    d = p.c * lb + p.d * ld;
-}
 
 float Bone::GetWorldRotationX() const { return std::atan2(c, a) * kRadToDeg; }
 float Bone::GetWorldScaleX() const { return std::sqrt(a * a + c * c); }

@@ -3,6 +3,7 @@
 // attachment and colour, the current skin. World transforms are in the skeleton's own space (the
 // space of the object that draws it); the skeleton's scale flips it (negative scale mirrors).
 // Main thread.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,9 +26,39 @@ public:
     // World transform: world = (a * lx + b * ly + worldX, c * lx + d * ly + worldY).
     float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
 
-    void SetToSetupPose();
-    // From the local pose and the parent's world transform (the skeleton's for the root).
-    void UpdateWorldTransform(float skeletonX, float skeletonY, float skeletonScaleX, float skeletonScaleY);
+    void SetToSetupPose() {
+        x = m_data->x;
+        y = m_data->y;
+        rotation = m_data->rotation;
+        scaleX = m_data->scaleX;
+        scaleY = m_data->scaleY;
+        shearX = m_data->shearX;
+        shearY = m_data->shearY;
+    }
+    // From the local pose and the parent's world transform (the skeleton's for the root). Inline:
+    // the skeleton's world pass runs it for every bone of every figure each frame.
+    void UpdateWorldTransform(float skeletonX, float skeletonY, float skeletonScaleX, float skeletonScaleY) {
+        constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+        const float rx = (rotation + shearX) * kDegToRad, ry = (rotation + 90.0f + shearY) * kDegToRad;
+        const float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
+        const float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
+        if (!m_parent) {
+            a = la * skeletonScaleX;
+            b = lb * skeletonScaleX;
+            c = lc * skeletonScaleY;
+            d = ld * skeletonScaleY;
+            worldX = x * skeletonScaleX + skeletonX;
+            worldY = y * skeletonScaleY + skeletonY;
+            return;
+        }
+        const Bone& p = *m_parent;
+        worldX = p.a * x + p.b * y + p.worldX;
+        worldY = p.c * x + p.d * y + p.worldY;
+        a = p.a * la + p.b * lc;
+        b = p.a * lb + p.b * ld;
+        c = p.c * la + p.d * lc;
+        d = p.c * lb + p.d * ld;
+    }
     float GetWorldRotationX() const;  // degrees
     float GetWorldScaleX() const;
     float GetWorldScaleY() const;

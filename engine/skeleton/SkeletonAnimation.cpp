@@ -123,22 +123,34 @@ void SkeletonAnimation::FinishFrame() {
     SkeletonRenderer* renderer = m_renderer.Get();
     if (!m_skeleton || !renderer || m_updateMode != SkeletonUpdateMode::FullUpdate) return;
     const SkeletonDataAsset* asset = m_asset.Get();
-    m_vertices.clear();
-    m_uv.clear();
     for (auto& s : m_subIndices) s.clear();
     m_subMaterials.clear();
     std::vector<Color>& tints = renderer->SubMeshTints();
     tints.clear();
-    int sub = -1;
+    // Room for a quad per slot, written by index; the used part goes to the mesh.
+    const size_t slotCount = m_skeleton->Slots().size();
+    if (m_vertices.size() < slotCount * 4) {
+        m_vertices.resize(slotCount * 4);
+        m_uv.resize(slotCount * 4);
+    }
+    Vector3* vertex = m_vertices.data();
+    Vector2* uv = m_uv.data();
+    int sub = -1, quads = 0;
+    int atlas = -1;  // the atlas whose material was looked up last, and that material
+    Material* atlasMaterial = nullptr;
     float v[8];
     for (const Slot& slot : m_skeleton->Slots()) {
         const RegionAttachment* att = slot.GetAttachment().get();
         if (!att) continue;
         const Color color = m_skeleton->color * slot.color * att->color;
         if (color.a <= 0) continue;
-        Material* material = asset ? asset->GetAtlasMaterial(att->atlas) : nullptr;
-        if (const auto it = m_materialOverride.find(material); it != m_materialOverride.end() && it->second)
-            material = it->second.Get();
+        if (att->atlas != atlas) {
+            atlas = att->atlas;
+            atlasMaterial = asset ? asset->GetAtlasMaterial(atlas) : nullptr;
+            if (const auto it = m_materialOverride.find(atlasMaterial); it != m_materialOverride.end() && it->second)
+                atlasMaterial = it->second.Get();
+        }
+        Material* material = atlasMaterial;
         if (sub < 0 || m_subMaterials[static_cast<size_t>(sub)] != material || !(tints[static_cast<size_t>(sub)] == color)) {
             ++sub;
             m_subMaterials.push_back(material);
@@ -147,18 +159,19 @@ void SkeletonAnimation::FinishFrame() {
         }
         const Bone& bone = slot.GetBone();
         att->ComputeWorldVertices(bone.a, bone.b, bone.c, bone.d, bone.worldX, bone.worldY, v);
-        const int base = static_cast<int>(m_vertices.size());
-        for (int i = 0; i < 8; i += 2) m_vertices.push_back({v[i], v[i + 1], 0});
-        m_uv.push_back({att->u0, att->v0});
-        m_uv.push_back({att->u0, att->v1});
-        m_uv.push_back({att->u1, att->v1});
-        m_uv.push_back({att->u1, att->v0});
+        const int base = quads * 4;
+        for (int i = 0; i < 4; ++i) vertex[base + i] = {v[i * 2], v[i * 2 + 1], 0};
+        uv[base] = {att->u0, att->v0};
+        uv[base + 1] = {att->u0, att->v1};
+        uv[base + 2] = {att->u1, att->v1};
+        uv[base + 3] = {att->u1, att->v0};
+        ++quads;
         std::vector<int>& idx = m_subIndices[static_cast<size_t>(sub)];
         for (int k : {1, 2, 3, 1, 3, 0}) idx.push_back(base + k);
     }
     Mesh& mesh = renderer->GetMesh();
-    mesh.SetVertices(m_vertices);
-    mesh.SetUVs(0, m_uv);
+    mesh.SetVertices(std::span<const Vector3>(m_vertices.data(), static_cast<size_t>(quads) * 4));
+    mesh.SetUVs(0, std::span<const Vector2>(m_uv.data(), static_cast<size_t>(quads) * 4));
     const int used = sub + 1;
     for (int s = 0; s < std::max(used, m_usedSubMeshes); ++s)
         mesh.SetTriangles(s < used ? std::span<const int>(m_subIndices[static_cast<size_t>(s)]) : std::span<const int>(), s);

@@ -21,14 +21,6 @@ void RegionAttachment::UpdateOffset() {
     }
 }
 
-void RegionAttachment::ComputeWorldVertices(float a, float b, float c, float d, float worldX, float worldY,
-                                            float out[8]) const {
-    for (int i = 0; i < 8; i += 2) {
-        out[i] = a * offset[i] + b * offset[i + 1] + worldX;
-        out[i + 1] = c * offset[i] + d * offset[i + 1] + worldY;
-    }
-}
-
 void Skin::SetAttachment(int slotIndex, const std::string& name, std::shared_ptr<RegionAttachment> attachment) {
     if (slotIndex < 0) return;
     if (static_cast<size_t>(slotIndex) >= m_slots.size()) m_slots.resize(static_cast<size_t>(slotIndex) + 1);
@@ -85,32 +77,95 @@ void KeyTrack::Evaluate(float t, float* out) const {
     for (size_t i = 0; i < w; ++i) out[i] = v0[i] + (v1[i] - v0[i]) * f;
 }
 
+void Animation::LayOut() const {
+    m_flat.clear();
+    m_timeSets.clear();
+    m_times.clear();
+    m_values.clear();
+    m_curves.clear();
+    static const std::vector<float> kNoKeys = {0.0f};  // a track without keys reads one key of zeros
+    for (const BoneTimeline& tl : bones) {
+        const std::vector<float>& times = tl.keys.times.empty() ? kNoKeys : tl.keys.times;
+        std::uint32_t set = 0;
+        while (set < m_timeSets.size() &&
+               !std::equal(times.begin(), times.end(), m_times.begin() + m_timeSets[set].first,
+                           m_times.begin() + m_timeSets[set].first + m_timeSets[set].count))
+            ++set;
+        if (set == m_timeSets.size()) {
+            set = static_cast<std::uint32_t>(m_timeSets.size());
+            m_timeSets.push_back({static_cast<std::uint32_t>(m_times.size()), static_cast<std::uint32_t>(times.size())});
+            m_times.insert(m_times.end(), times.begin(), times.end());
+        }
+        FlatTimeline f;
+        f.bone = tl.bone;
+        f.kind = tl.kind;
+        f.times = set;
+        f.values = static_cast<std::uint32_t>(m_values.size());
+        f.curves = static_cast<std::uint32_t>(m_curves.size());
+        // Padded with zeros and linear curves, so a short track never reads past its end.
+        const size_t keys = times.size(), need = keys * static_cast<size_t>(tl.keys.width);
+        const auto& kv = tl.keys.values;
+        const auto& kc = tl.keys.curves;
+        m_values.insert(m_values.end(), kv.begin(), kv.begin() + static_cast<std::ptrdiff_t>(std::min(need, kv.size())));
+        m_values.resize(f.values + need, 0.0f);
+        m_curves.insert(m_curves.end(), kc.begin(), kc.begin() + static_cast<std::ptrdiff_t>(std::min(keys, kc.size())));
+        m_curves.resize(f.curves + keys, CurveType::Linear);
+        m_flat.push_back(f);
+    }
+    m_keyAt.assign(m_timeSets.size(), KeyAt());
+}
+
 void Animation::Apply(Skeleton& skeleton, float lastTime, float time, float alpha) const {
-    std::vector<Bone>& skeletonBones = skeleton.Bones();
-    std::vector<Slot>& slots = skeleton.Slots();
-    float v[4];
-    for (const BoneTimeline& tl : this->bones) {
-        Bone& bone = skeletonBones[static_cast<size_t>(tl.bone)];
-        const BoneData& setup = bone.GetData();
-        tl.keys.Evaluate(time, v);
-        switch (tl.kind) {
-            case BoneTimelineKind::Rotate: {
-                // The shorter way round, so a mix never spins through a full turn.
-                float delta = setup.rotation + v[0] - bone.rotation;
-                delta -= 360.0f * std::floor(delta / 360.0f + 0.5f);
-                bone.rotation += delta * alpha;
-                break;
-            }
-            case BoneTimelineKind::Translate:
-                bone.x += (setup.x + v[0] - bone.x) * alpha;
-                bone.y += (setup.y + v[1] - bone.y) * alpha;
-                break;
-            case BoneTimelineKind::Scale:
-                bone.scaleX += (setup.scaleX * v[0] - bone.scaleX) * alpha;
-                bone.scaleY += (setup.scaleY * v[1] - bone.scaleY) * alpha;
-                break;
+    if (m_flat.size() != bones.size()) LayOut();
+    // Each set of key times is searched once, for every timeline that shares it.
+    for (size_t s = 0; s < m_timeSets.size(); ++s) {
+        const float* t = m_times.data() + m_timeSets[s].first;
+        const std::uint32_t n = m_timeSets[s].count;
+        KeyAt& at = m_keyAt[s];
+        if (time <= t[0] || n == 1) {
+            at = {0, 0, 0.0f};
+        } else if (time >= t[n - 1]) {
+            at = {n - 1, n - 1, 0.0f};
+        } else {
+            // The last key at or before time: a short scan for the few keys figures have.
+            std::uint32_t k = 0;
+            if (n > 8)
+                k = static_cast<std::uint32_t>(std::upper_bound(t, t + n, time) - t) - 1;
+            else
+                while (t[k + 1] <= time) ++k;
+            const float span = t[k + 1] - t[k];
+            at = {k, k + 1, span > 0 ? (time - t[k]) / span : 0.0f};
         }
     }
+    Bone* skeletonBones = skeleton.Bones().data();
+    const float* values = m_values.data();
+    for (const FlatTimeline& tl : m_flat) {
+        Bone& bone = skeletonBones[tl.bone];
+        const BoneData& setup = bone.GetData();
+        const KeyAt& at = m_keyAt[tl.times];
+        const float f = m_curves[tl.curves + at.key] == CurveType::Stepped ? 0.0f : at.fraction;
+        const float* v = values + tl.values;
+        if (tl.kind == BoneTimelineKind::Rotate) {
+            const float value = v[at.key] + (v[at.next] - v[at.key]) * f;
+            // The shorter way round, so a mix never spins through a full turn.
+            float delta = setup.rotation + value - bone.rotation;
+            delta -= 360.0f * std::floor(delta / 360.0f + 0.5f);
+            bone.rotation += delta * alpha;
+            continue;
+        }
+        const float* v0 = v + at.key * 2;
+        const float* v1 = v + at.next * 2;
+        const float vx = v0[0] + (v1[0] - v0[0]) * f, vy = v0[1] + (v1[1] - v0[1]) * f;
+        if (tl.kind == BoneTimelineKind::Translate) {
+            bone.x += (setup.x + vx - bone.x) * alpha;
+            bone.y += (setup.y + vy - bone.y) * alpha;
+        } else {
+            bone.scaleX += (setup.scaleX * vx - bone.scaleX) * alpha;
+            bone.scaleY += (setup.scaleY * vy - bone.scaleY) * alpha;
+        }
+    }
+    std::vector<Slot>& slots = skeleton.Slots();
+    float v[4];
     for (const ColorTimeline& tl : colors) {
         Slot& slot = slots[static_cast<size_t>(tl.slot)];
         tl.keys.Evaluate(time, v);

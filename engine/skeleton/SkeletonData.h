@@ -44,7 +44,12 @@ struct RegionAttachment {
     float offset[8] = {};
     void UpdateOffset();
     // The four corners in the space the bone's world transform maps into.
-    void ComputeWorldVertices(float a, float b, float c, float d, float worldX, float worldY, float out[8]) const;
+    void ComputeWorldVertices(float a, float b, float c, float d, float worldX, float worldY, float out[8]) const {
+        for (int i = 0; i < 8; i += 2) {
+            out[i] = a * offset[i] + b * offset[i + 1] + worldX;
+            out[i + 1] = c * offset[i] + d * offset[i + 1] + worldY;
+        }
+    }
 };
 
 // Attachments by slot index and attachment name.
@@ -129,7 +134,35 @@ public:
     // alpha (1 replaces it). Bone values are relative to the setup pose. Attachment keys are set when
     // they are passed between lastTime and time (all of them up to time when lastTime < 0), so an
     // attachment placed by hand stays until the animation keys that slot again.
+    // The first apply lays the bone timelines out flat (below); their keys are read-only from then on
+    // (a change in the number of bone timelines lays them out again).
     void Apply(Skeleton& skeleton, float lastTime, float time, float alpha) const;
+
+private:
+    // The bone timelines as posing reads them: every timeline's values and curves in one array each,
+    // and the key times that several timelines share stored (and searched per apply) once.
+    struct FlatTimeline {
+        int bone = 0;
+        BoneTimelineKind kind = BoneTimelineKind::Rotate;
+        std::uint32_t times = 0;   // index into m_timeSets
+        std::uint32_t values = 0;  // first value in m_values (width floats per key)
+        std::uint32_t curves = 0;  // first curve in m_curves
+    };
+    struct TimeSet {
+        std::uint32_t first = 0, count = 0;  // key times in m_times
+    };
+    // Where a time falls in a time set: the key at or before it, the key after (the same one at
+    // either end) and the fraction of the way between them.
+    struct KeyAt {
+        std::uint32_t key = 0, next = 0;
+        float fraction = 0;
+    };
+    mutable std::vector<FlatTimeline> m_flat;
+    mutable std::vector<TimeSet> m_timeSets;
+    mutable std::vector<float> m_times, m_values;
+    mutable std::vector<CurveType> m_curves;
+    mutable std::vector<KeyAt> m_keyAt;  // per time set, filled by each apply
+    void LayOut() const;
 };
 
 class SkeletonData {

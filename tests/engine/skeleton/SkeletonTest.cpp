@@ -9,6 +9,7 @@
 
 #include "common/FigureSkeleton.h"
 #include "engine/base/Error.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 
 using namespace engine;
 
@@ -85,6 +86,32 @@ TEST(SkeletonTest, TimelinesAtAndBetweenKeys) {
     s.SetToSetupPose();
     data.FindAnimation("idle")->Apply(s, -1, 1, 0.5f);
     EXPECT_NEAR(s.FindBone("body")->rotation, 45, 1e-4f);
+}
+
+// Timelines with the same key times share one key search; each keeps its own values and curves.
+TEST(SkeletonTest, TimelinesSharingKeyTimesKeepTheirOwnValuesAndCurves) {
+    auto asset = SkeletonDataAsset::Parse(R"({
+      "bones": [{"name": "root"}, {"name": "a", "parent": "root"}, {"name": "b", "parent": "root", "rotation": 10}],
+      "animations": [{"name": "sway", "bones": {
+        "a": {"rotate": [{"time": 0, "value": 0}, {"time": 1, "value": 40}, {"time": 2, "value": 0}],
+              "translate": [{"time": 0, "x": 0, "y": 0, "curve": "stepped"}, {"time": 1, "x": 8, "y": 4}, {"time": 2}]},
+        "b": {"rotate": [{"time": 0, "value": 20, "curve": "stepped"}, {"time": 1, "value": 60}, {"time": 2, "value": 20}],
+              "scale": [{"time": 0, "x": 1, "y": 1}, {"time": 1, "x": 3, "y": 5}, {"time": 2}]}}}]})",
+                                          "shared.skel.json", nullptr);
+    const SkeletonData& data = *asset->GetSkeletonData();
+    Skeleton s(asset->GetSkeletonData());
+    const struct {
+        float time, aRotation, aX, bRotation, bScaleY;
+    } cases[] = {{0, 0, 0, 30, 1}, {0.5f, 20, 0, 30, 3}, {1.5f, 20, 4, 50, 3}, {2, 0, 0, 30, 1}, {3, 0, 0, 30, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        s.SetToSetupPose();
+        data.FindAnimation("sway")->Apply(s, -1, c.time, 1);
+        EXPECT_NEAR(s.FindBone("a")->rotation, c.aRotation, 1e-4f);
+        EXPECT_NEAR(s.FindBone("a")->x, c.aX, 1e-4f);
+        EXPECT_NEAR(s.FindBone("b")->rotation, c.bRotation, 1e-4f);
+        EXPECT_NEAR(s.FindBone("b")->scaleY, c.bScaleY, 1e-4f);
+    }
 }
 
 TEST(SkeletonTest, AttachmentKeysSetOnlyWhenPassed) {
