@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/base/Error.h"
@@ -39,6 +40,23 @@ Slot* Skeleton::FindSlot(std::string_view name) {
     for (Slot& s : m_slots)
         if (s.GetName() == name) return &s;
     return nullptr;
+}
+
+BoneRef Skeleton::RefOf(const Bone* bone) {
+    if (!bone) return {};
+    return BoneRef(weak_from_this(), static_cast<int>(bone - m_bones.data()));
+}
+
+Bone* BoneRef::TryGet() const {
+    const std::shared_ptr<Skeleton> s = m_skeleton.lock();
+    if (!s || m_index < 0 || static_cast<size_t>(m_index) >= s->Bones().size()) return nullptr;
+    return &s->Bones()[static_cast<size_t>(m_index)];
+}
+
+Bone& BoneRef::Get() const {
+    Bone* b = TryGet();
+    if (!b) throw Error("attempt to use a bone of a destroyed skeleton");
+    return *b;
 }
 
 void Skeleton::UpdateWorldTransform() {
@@ -128,6 +146,27 @@ SkeletonBounds Skeleton::GetBounds() const {
 }
 
 ENGINE_REGISTER(Skeleton) {
+    // The local pose reads and writes; the world transform is read-only (the next pose replaces it).
+    using R = BoneRef;
+    lua::ValueClass<R>("engine.Bone")
+        .Property("name", [](const R& r) { return r.Get().GetName(); })
+        .Property("parent", [](const R& r) {
+            const Bone& b = r.Get();
+            const int parent = b.GetData().parent;
+            return parent < 0 ? std::optional<R>() : std::optional<R>(R(r.GetSkeleton(), parent));
+        })
+        .Property("x", [](const R& r) { return r.Get().x; }, [](const R& r, float v) { r.Get().x = v; })
+        .Property("y", [](const R& r) { return r.Get().y; }, [](const R& r, float v) { r.Get().y = v; })
+        .Property("rotation", [](const R& r) { return r.Get().rotation; }, [](const R& r, float v) { r.Get().rotation = v; })
+        .Property("scaleX", [](const R& r) { return r.Get().scaleX; }, [](const R& r, float v) { r.Get().scaleX = v; })
+        .Property("scaleY", [](const R& r) { return r.Get().scaleY; }, [](const R& r, float v) { r.Get().scaleY = v; })
+        .Property("worldX", [](const R& r) { return r.Get().worldX; })
+        .Property("worldY", [](const R& r) { return r.Get().worldY; })
+        .Property("a", [](const R& r) { return r.Get().a; })
+        .Property("b", [](const R& r) { return r.Get().b; })
+        .Property("c", [](const R& r) { return r.Get().c; })
+        .Property("d", [](const R& r) { return r.Get().d; })
+        .Meta("__eq", [](const R& x, const R& y) { return x == y; });
     lua::Class<Skeleton>("engine.Skeleton")
         .Field("x", &Skeleton::x)
         .Field("y", &Skeleton::y)
@@ -139,6 +178,11 @@ ENGINE_REGISTER(Skeleton) {
         .Method("SetBonesToSetupPose", &Skeleton::SetBonesToSetupPose)
         .Method("SetSlotsToSetupPose", &Skeleton::SetSlotsToSetupPose)
         .Method("UpdateWorldTransform", &Skeleton::UpdateWorldTransform)
+        // Nil when no bone has that name.
+        .Method("FindBone", [](Skeleton& s, const std::string& name) {
+            const Bone* b = s.FindBone(name);
+            return b ? std::optional<BoneRef>(s.RefOf(b)) : std::optional<BoneRef>();
+        })
         // From scripts the attachment is named: the slot's own attachment of that name (nil empties).
         .Method("SetAttachment", [](Skeleton& s, const char* slotName, const char* attachmentName) {
             std::shared_ptr<RegionAttachment> a;

@@ -89,11 +89,35 @@ private:
     std::shared_ptr<RegionAttachment> m_attachment;
 };
 
+// A bone as scripts and long-lived holders keep it: its skeleton by weak reference and its index.
+// Every access checks that the skeleton is still alive, so a handle kept past the skeleton (replaced
+// or unloaded) answers null or a clear error instead of reading a freed bone.
+class BoneRef {
+public:
+    BoneRef() = default;
+    BoneRef(std::weak_ptr<Skeleton> skeleton, int index) : m_skeleton(std::move(skeleton)), m_index(index) {}
+    // Null when the skeleton is gone, or for an empty handle.
+    Bone* TryGet() const;
+    // Throws engine::Error "attempt to use a bone of a destroyed skeleton" when TryGet is null.
+    Bone& Get() const;
+    const std::weak_ptr<Skeleton>& GetSkeleton() const { return m_skeleton; }
+    int GetIndex() const { return m_index; }
+    // The same bone of the same skeleton (two dead handles of one skeleton stay equal).
+    bool operator==(const BoneRef& o) const {
+        return m_index == o.m_index && !m_skeleton.owner_before(o.m_skeleton) && !o.m_skeleton.owner_before(m_skeleton);
+    }
+
+private:
+    std::weak_ptr<Skeleton> m_skeleton;
+    int m_index = -1;
+};
+
 struct SkeletonBounds {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
-class Skeleton {
+// Skeletons that handles reach (BoneRef) are held by shared_ptr.
+class Skeleton : public std::enable_shared_from_this<Skeleton> {
 public:
     explicit Skeleton(std::shared_ptr<const SkeletonData> data);
     Skeleton(const Skeleton&) = delete;
@@ -107,6 +131,9 @@ public:
     Bone* GetRootBone() { return m_bones.empty() ? nullptr : &m_bones[0]; }
     Bone* FindBone(std::string_view name);
     Slot* FindSlot(std::string_view name);
+    // A handle of a bone of this skeleton; empty for null (and dead at once for a skeleton that no
+    // shared_ptr holds).
+    BoneRef RefOf(const Bone* bone);
 
     float x = 0, y = 0;
     float scaleX = 1, scaleY = 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "VIror/Base/Log/XDebug.h"
 #include "VIror/Base/Scheduler.h"
@@ -126,7 +127,7 @@ void ActorSpineComp::UnloadSkeletonData() {
     }
     _skeletonAnimation.Reset();
     // No child may keep a bone of the skeleton that is going.
-    for (ActorChildInfo& c : _childList) c.bone = nullptr;
+    for (ActorChildInfo& c : _childList) c.bone = {};
 }
 
 void ActorSpineComp::OnDestroy() {
@@ -459,10 +460,10 @@ void ActorSpineComp::ReplaceShader(engine::Shader* shader) {
 void ActorSpineComp::RebindChildren() {
     engine::Skeleton* s = GetSkeleton();
     for (ActorChildInfo& c : _childList) {
-        c.bone = nullptr;
+        c.bone = {};
         if (!s) continue;
-        c.bone = s->FindBone(c.boneName);
-        if (!c.bone) c.bone = s->GetRootBone();
+        engine::Bone* b = s->FindBone(c.boneName);
+        c.bone = s->RefOf(b ? b : s->GetRootBone());
     }
 }
 
@@ -483,9 +484,10 @@ void ActorSpineComp::AddChild(ActorSpineComp* child, const std::string& pBoneNam
     info.child = child;
     info.transformDir = transformDir;
     engine::Skeleton* s = GetSkeleton();
-    info.bone = s->FindBone(pBoneName);
-    info.boneName = info.bone ? pBoneName : s->GetRootBone()->GetName();
-    if (!info.bone) info.bone = s->GetRootBone();
+    engine::Bone* bone = s->FindBone(pBoneName);
+    if (!bone) bone = s->GetRootBone();
+    info.boneName = bone ? bone->GetName() : pBoneName;
+    info.bone = s->RefOf(bone);
     _childList.push_back(std::move(info));
     child->GetTransform()->SetParent(GetTransform(), false);
 }
@@ -514,7 +516,7 @@ void ActorSpineComp::OnUpdateLocal() {
     std::erase_if(_childList, [](const ActorChildInfo& c) { return !c.child; });
     for (size_t i = 0; i < _childList.size(); ++i) {
         const ActorChildInfo& c = _childList[i];
-        c.child->UpdateFollowerAnimation(c.bone, anim->GetTransform());
+        c.child->UpdateFollowerAnimation(c.bone.TryGet(), anim->GetTransform());
     }
 }
 
@@ -565,6 +567,17 @@ ENGINE_REGISTER(ActorSpineComp) {
         .Field("animTrackIndex", &C::AnimInfo::animTrackIndex)
         .Field("bAdd", &C::AnimInfo::bAdd)
         .Field("dirty", &C::AnimInfo::dirty);
+    using Child = C::ActorChildInfo;
+    engine::lua::ValueClass<Child>("VIror.ActorSpineComp.ActorChildInfo")
+        .Constructor<>()
+        .Property("child", [](const Child& i) { return i.child.Get(); }, [](Child& i, C* c) { i.child = c; })
+        .Field("transformDir", &Child::transformDir)
+        .Property("bone", [](const Child& i) { return i.bone.TryGet() ? std::optional(i.bone) : std::nullopt; },
+                  [](Child& i, std::optional<engine::BoneRef> b) {
+                      const engine::Bone* bone = b ? b->TryGet() : nullptr;
+                      i.bone = bone ? *b : engine::BoneRef();
+                      i.boneName = bone ? bone->GetName() : std::string();
+                  });
     engine::lua::Class<C>("VIror.ActorSpineComp").Base<engine::Behaviour>()
         .Constant("AnimEvent", std::string(C::AnimEvent))
         .Constant("AnimDirChangeEvent", std::string(C::AnimDirChangeEvent))
@@ -595,6 +608,10 @@ ENGINE_REGISTER(ActorSpineComp) {
         .Method("AddChild", &C::AddChild)
         .Method("RemoveChild", &C::RemoveChild)
         .Method("ResetBoneFollowerTransform", &C::ResetBoneFollowerTransform)
+        // A bone of a destroyed skeleton is refused with an error; nil is no bone (nothing happens).
+        .Method("UpdateFollowerAnimation", [](C& c, std::optional<engine::BoneRef> bone, engine::Transform* space) {
+            c.UpdateFollowerAnimation(bone ? &bone->Get() : nullptr, space);
+        })
         .Property("BFollowRotation", &C::GetBFollowRotation, &C::SetBFollowRotation)
         .Property("BFollowScale", &C::GetBFollowScale, &C::SetBFollowScale)
         .Property("BFollowXYPostion", &C::GetBFollowXYPostion, &C::SetBFollowXYPostion)

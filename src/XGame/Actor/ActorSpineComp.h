@@ -14,12 +14,11 @@
 #include "VIror/Scene/SceneObject/ITouchTarget.h"
 #include "engine/core/Behaviour.h"
 #include "engine/math/Geometry.h"
+#include "engine/skeleton/Skeleton.h"
 
 namespace engine {
-class Bone;
 class Material;
 class Shader;
-class Skeleton;
 class SkeletonAnimation;
 class SkeletonDataAsset;
 class AnimationState;
@@ -64,7 +63,7 @@ public:
         engine::Ref<ActorSpineComp> child;
         bool transformDir = false;  // stored with the child; the follow step does not read it
         std::string boneName;       // found again by name when the skeleton is replaced
-        engine::Bone* bone = nullptr;
+        engine::BoneRef bone;       // empty without a skeleton
     };
 
     ActorSpineComp();

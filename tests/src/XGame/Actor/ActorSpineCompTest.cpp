@@ -20,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Transform.h"
+#include "engine/lua/LuaEnv.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/render/Material.h"
@@ -288,6 +289,54 @@ TEST_F(ActorSpineCompTest, FollowersTakeTheBonesTurnPositionAndScaleSigns) {
     EXPECT_NEAR(child->GetTransform()->GetPosition().x, p.x, 1e-6f);
 }
 
+// Scripts reach bones through handles that outlive their skeleton safely: they read and pose the
+// bone, make a child follow it, and get a clear error once the skeleton is gone.
+TEST_F(ActorSpineCompTest, ScriptsFollowBonesThroughHandlesThatDieWithTheSkeleton) {
+    ActorSpineComp* parent = Actor();
+    ActorSpineComp* child = Actor(false);
+    lua::LuaEnv env;
+    env.SetGlobal("parent", parent);
+    env.SetGlobal("child", child);
+    env.SetGlobal("space", parent->GetSkeletonAnimation()->GetTransform());
+    env.DoString(R"lua(
+        skeleton = parent.Skeleton
+        arm = skeleton:FindBone("arm")
+        assert(skeleton:FindBone("wing") == nil)
+        assert(arm.name == "arm" and arm.parent.name == "body" and arm.parent.parent.parent == nil)
+        assert(arm == skeleton:FindBone("arm") and arm ~= arm.parent)
+        assert(arm.x == 5 and arm.rotation == 90 and arm.scaleX == 2 and arm.scaleY == 1)
+        arm.rotation = 0
+        skeleton:UpdateWorldTransform()
+        local function near(x, y) return math.abs(x - y) < 1e-5 end
+        assert(near(arm.a, 2) and near(arm.b, 0) and near(arm.c, 0) and near(arm.d, 1))
+        assert(near(arm.worldX, 5 * skeleton.scaleX) and near(arm.worldY, 10 * skeleton.scaleY), arm.worldX)
+        child.BFollowXYPostion = true
+        child:UpdateFollowerAnimation(arm, space)
+        child:UpdateFollowerAnimation(nil, space)  -- no bone: nothing
+        local p, q = child.transform.position, space:TransformPoint(engine.Vector3(arm.worldX, arm.worldY, 0))
+        assert(near(p.x, q.x) and near(p.y, q.y), tostring(p))
+        info = VIror.ActorSpineComp.ActorChildInfo()
+        assert(info.child == nil and info.transformDir == false and info.bone == nil)
+        info.child, info.transformDir, info.bone = child, true, arm
+        assert(info.child == child and info.transformDir and info.bone == arm)
+    )lua");
+    Load(parent);  // a new skeleton; the old one lives while the script holds it
+    Frames(1);
+    EXPECT_EQ(env.Eval<std::string>("return arm.name"), "arm");
+    env.SetGlobal("space", parent->GetSkeletonAnimation()->GetTransform());
+    env.DoString("skeleton = nil");
+    env.CollectGarbage();
+    env.DoString(R"lua(
+        assert(info.bone == nil)
+        for _, use in ipairs({function() return arm.x end, function() arm.y = 1 end,
+                              function() child:UpdateFollowerAnimation(arm, space) end}) do
+            local ok, message = pcall(use)
+            assert(not ok and message:find("attempt to use a bone of a destroyed skeleton", 1, true), message)
+        end
+        assert(parent.Skeleton:FindBone("arm").rotation == 90)
+    )lua");
+}
+
 TEST_F(ActorSpineCompTest, ChildrenAreListedOnceFindTheirBoneAgainAndRefuseCycles) {
     ActorSpineComp* parent = Actor();
     ActorSpineComp* child = Actor();
@@ -296,8 +345,8 @@ TEST_F(ActorSpineCompTest, ChildrenAreListedOnceFindTheirBoneAgainAndRefuseCycle
     parent->AddChild(child, "body", false);  // already listed
     parent->AddChild(lost, "wing", false);   // no such bone: the root
     ASSERT_EQ(parent->ChildList().size(), 2u);
-    EXPECT_EQ(parent->ChildList()[0].bone, parent->GetSkeleton()->FindBone("arm"));
-    EXPECT_EQ(parent->ChildList()[1].bone, parent->GetSkeleton()->GetRootBone());
+    EXPECT_EQ(parent->ChildList()[0].bone.TryGet(), parent->GetSkeleton()->FindBone("arm"));
+    EXPECT_EQ(parent->ChildList()[1].bone.TryGet(), parent->GetSkeleton()->GetRootBone());
     EXPECT_EQ(child->GetTransform()->GetParent(), parent->GetTransform());
     LogCapture log;
     parent->AddChild(parent, "arm", false);
@@ -306,8 +355,8 @@ TEST_F(ActorSpineCompTest, ChildrenAreListedOnceFindTheirBoneAgainAndRefuseCycle
     EXPECT_TRUE(child->ChildList().empty());
     // A new skeleton: the children find their bones in it by name.
     Load(parent);
-    EXPECT_EQ(parent->ChildList()[0].bone, parent->GetSkeleton()->FindBone("arm"));
-    EXPECT_EQ(parent->ChildList()[1].bone, parent->GetSkeleton()->GetRootBone());
+    EXPECT_EQ(parent->ChildList()[0].bone.TryGet(), parent->GetSkeleton()->FindBone("arm"));
+    EXPECT_EQ(parent->ChildList()[1].bone.TryGet(), parent->GetSkeleton()->GetRootBone());
     // A child destroyed while listed drops out at the next follow step.
     Object::Destroy(lost->GetGameObject());
     parent->ChangeAction(0, "idle", true, false);
