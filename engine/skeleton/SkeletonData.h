@@ -135,7 +135,8 @@ public:
     // they are passed between lastTime and time (all of them up to time when lastTime < 0), so an
     // attachment placed by hand stays until the animation keys that slot again.
     // The first apply lays the bone timelines out flat (below); their keys are read-only from then on
-    // (a change in the number of bone timelines lays them out again).
+    // (a change in the number of bone timelines lays them out again). Each apply writes the key
+    // positions into scratch kept here, so every skeleton sharing the data applies on one thread.
     void Apply(Skeleton& skeleton, float lastTime, float time, float alpha) const;
 
 private:
