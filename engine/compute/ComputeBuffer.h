@@ -26,7 +26,6 @@ public:
     std::size_t GetByteSize() const { return m_size; }
     // False once released.
     bool IsValid() const { return m_data != nullptr; }
-    bool IsShared() const { return m_data && m_bytes.empty(); }
 
     // Copies bytes to the start of the buffer; throws engine::Error when they do not fit.
     void SetData(const void* data, std::size_t size);

@@ -104,10 +104,9 @@ TEST_F(ComputeShaderTest, DataCopiesAreBoundedAndSynchronous) {
 TEST_F(ComputeShaderTest, SharedBufferIsTheCallersMemory) {
     std::vector<float> mine(16, 1.0f);
     engine::ComputeBuffer shared(mine.data(), 16, 4);
-    EXPECT_TRUE(shared.IsShared());
+    EXPECT_EQ(shared.Data(), reinterpret_cast<std::byte*>(mine.data()));
     EXPECT_EQ(shared.GetByteSize(), 64u);
     engine::ComputeBuffer in(16, 4), flag(1, 4);
-    EXPECT_FALSE(in.IsShared());
     engine::ComputeShader cs("Tests/Mix.compute");
     cs.SetBuffer(0, "in", &in);
     cs.SetBuffer(0, "out", &shared);
