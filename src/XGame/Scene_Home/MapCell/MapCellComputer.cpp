@@ -1,8 +1,8 @@
 #include "XGame/Scene_Home/MapCell/MapCellComputer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "VIror/Base/Log/XDebug.h"
