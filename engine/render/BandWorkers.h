@@ -11,7 +11,9 @@ public:
     // machine's core count.
     static void SetThreadCount(int n);
     static int GetThreadCount();
-    // Runs job(context, b) for every b in [0, bands) and returns when all are done.
+    // Runs job(context, b) for every b in [0, bands) and returns when all are done. Bands start in
+    // increasing order, a thread taking the next band only once its last one is done, so a band
+    // may wait for one before it.
     static void Run(int bands, Job job, void* context);
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,9 +37,17 @@ void Mix(const engine::KernelArgs& a, int gx, int gy, int gz) {
     if (above) std::atomic_ref<int32_t>(flag[0]).store(1, std::memory_order_relaxed);
 }
 
+// Counts the runs of each group: a group run twice or never shows in its counter.
+void CountRuns(const engine::KernelArgs& a, int gx, int, int) {
+    std::atomic_ref<int32_t>(a.Records<int32_t>(0)[gx]).fetch_add(1, std::memory_order_relaxed);
+}
+
 const bool g_set = engine::RegisterKernelSet(
     "Tests/Mix.compute",
-    engine::KernelSetDesc{{{"Mix", &Mix, 4, 2, 2, {{"in", 4}, {"out", 4}, {"flag", 0}}}}, {"offset"}, {"scale", "limit"}});
+    engine::KernelSetDesc{{{"Mix", &Mix, 4, 2, 2, {{"in", 4}, {"out", 4}, {"flag", 0}}},
+                           {"CountRuns", &CountRuns, 1, 1, 1, {{"runs", 4}}}},
+                          {"offset"},
+                          {"scale", "limit"}});
 
 class ComputeShaderTest : public testing_support::EngineTest {
 protected:
@@ -58,7 +67,7 @@ TEST_F(ComputeShaderTest, KernelsBindingsAndParametersByName) {
     engine::ComputeBuffer floats(8, 4), wide(8, 8), flag(1, 4);
     EXPECT_THROW(cs.SetBuffer(0, "in", &wide), engine::Error);     // stride the kernel does not read
     EXPECT_THROW(cs.SetBuffer(0, "other", &floats), engine::Error);  // a name the kernel has not
-    EXPECT_THROW(cs.SetBuffer(1, "in", &floats), engine::Error);     // no such kernel
+    EXPECT_THROW(cs.SetBuffer(2, "in", &floats), engine::Error);     // no such kernel
     EXPECT_NO_THROW(cs.SetBuffer(0, "flag", &wide));                  // any stride
     cs.SetBuffer(0, "in", &floats);
     EXPECT_THROW(cs.Dispatch(0, 1, 1, 1), engine::Error);  // "out" unbound
@@ -90,6 +99,56 @@ TEST_F(ComputeShaderTest, DataCopiesAreBoundedAndSynchronous) {
     float big[5] = {};
     EXPECT_THROW(b.SetData(std::span<const float>(big)), engine::Error);
     EXPECT_THROW(b.GetData(std::span<float>(big)), engine::Error);
+}
+
+TEST_F(ComputeShaderTest, SharedBufferIsTheCallersMemory) {
+    std::vector<float> mine(16, 1.0f);
+    engine::ComputeBuffer shared(mine.data(), 16, 4);
+    EXPECT_EQ(shared.Data(), reinterpret_cast<std::byte*>(mine.data()));
+    EXPECT_EQ(shared.GetByteSize(), 64u);
+    engine::ComputeBuffer in(16, 4), flag(1, 4);
+    engine::ComputeShader cs("Tests/Mix.compute");
+    cs.SetBuffer(0, "in", &in);
+    cs.SetBuffer(0, "out", &shared);
+    cs.SetBuffer(0, "flag", &flag);
+    cs.SetFloat("limit", 100);
+    cs.Dispatch(0, 1, 1, 1);  // one group of 4 x 2 x 2 threads: out[i] = i
+    EXPECT_EQ(mine[0], 0.0f);
+    EXPECT_EQ(mine[15], 15.0f);
+    const float data[2] = {7, 8};
+    shared.SetData(std::span<const float>(data));
+    EXPECT_EQ(mine[1], 8.0f);
+    float back[4] = {};
+    shared.GetData(std::span<float>(back));
+    EXPECT_EQ(back[0], 7.0f);
+    shared.GetData(mine.data(), 64);  // onto itself: nothing moves
+    EXPECT_EQ(mine[3], 3.0f);
+    float big[17] = {};
+    EXPECT_THROW(shared.SetData(std::span<const float>(big)), engine::Error);
+    shared.Release();
+    EXPECT_FALSE(shared.IsValid());
+    EXPECT_EQ(mine[0], 7.0f);  // the memory stays the caller's
+    EXPECT_THROW(engine::ComputeBuffer(nullptr, 4, 4), engine::Error);
+    EXPECT_THROW(engine::ComputeBuffer(mine.data(), 0, 4), engine::Error);
+}
+
+// Dispatches one right after the other, of any size, on any thread count: each group of each
+// dispatch runs exactly once, even when a worker wakes only after the job it woke for is over.
+TEST_F(ComputeShaderTest, BackToBackDispatchesRunEveryGroupOnce) {
+    engine::ComputeShader cs("Tests/Mix.compute");
+    const int kernel = cs.FindKernel("CountRuns");
+    std::vector<int32_t> runs(64);
+    engine::ComputeBuffer buffer(runs.data(), 64, 4);
+    cs.SetBuffer(kernel, "runs", &buffer);
+    for (int threads : {2, 3, 8, 0}) {
+        engine::BandWorkers::SetThreadCount(threads);
+        for (int round = 0; round < 300; ++round) {
+            const int groups = 1 + (round * 7) % 64;
+            std::fill(runs.begin(), runs.end(), 0);
+            cs.Dispatch(kernel, groups, 1, 1);
+            for (int g = 0; g < 64; ++g) ASSERT_EQ(runs[g], g < groups ? 1 : 0) << threads << " threads, round " << round;
+        }
+    }
 }
 
 // Every group runs once, whatever the thread count, and the result is the same.

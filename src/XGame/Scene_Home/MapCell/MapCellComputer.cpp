@@ -1,5 +1,6 @@
 #include "XGame/Scene_Home/MapCell/MapCellComputer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -8,6 +9,7 @@
 #include "VIror/Core/AssetManager/AssetManager.h"
 #include "VIror/Core/AssetManager/AssetObject.h"
 #include "XGame/Scene_Home/MapCell/MapCell.h"
+#include "XGame/Scene_Home/MapCell/MapCellKernels.h"
 #include "engine/compute/ComputeBuffer.h"
 #include "engine/compute/ComputeShader.h"
 
@@ -50,24 +52,49 @@ void MapCellComputer::Init(engine::ComputeShader* cs) {
         shader = nullptr;
         return;
     }
-    bufferDst = std::make_unique<engine::ComputeBuffer>(Count, static_cast<int>(sizeof(MCVect)));
+    kernelStep = shader->FindKernel("CSMainStep");
     bufferCache = std::make_unique<engine::ComputeBuffer>(Count, static_cast<int>(sizeof(MCVect)));
-    for (int k : {kernelH, kernelV}) {
-        shader->SetBuffer(k, "vectDst", bufferDst.get());
-        shader->SetBuffer(k, "vectCache", bufferCache.get());
-    }
+    for (int k : {kernelH, kernelV, kernelStep})
+        if (k >= 0) shader->SetBuffer(k, "vectCache", bufferCache.get());
     shader->SetInt("groupSizeX", groupSizeX);
     shader->SetInt("groupSizeY", groupSizeY);
     shader->SetInt("groupSizeZ", groupSizeZ);
     bufferWeight = std::make_unique<engine::ComputeBuffer>(3, 4);
-    shader->SetBuffer(kernelH, "weightList", bufferWeight.get());
-    shader->SetBuffer(kernelV, "weightList", bufferWeight.get());
+    for (int k : {kernelH, kernelV, kernelStep})
+        if (k >= 0) shader->SetBuffer(k, "weightList", bufferWeight.get());
     shader->SetInt("wLen", 2);
     bufferSnowEnum = std::make_unique<engine::ComputeBuffer>(SnowThresholds, 4);
     shader->SetBuffer(kernelFog, "snowEnum", bufferSnowEnum.get());
     shader->SetInt("sLen", SnowThresholds - 1);
-    shader->SetBuffer(kernelFog, "vectDst", bufferDst.get());
     shader->SetFloat("fogLine", fogLine);
+    if (kernelStep >= 0) {
+        shader->SetBuffer(kernelStep, "snowEnum", bufferSnowEnum.get());
+        bufferSnowTiles = std::make_unique<engine::ComputeBuffer>(SnowThresholds, 4);
+        shader->SetBuffer(kernelStep, "snowTiles", bufferSnowTiles.get());
+        bandSync.assign(5 * static_cast<size_t>(Side / MapCellKernels::StepRows), 0);
+        bufferBandSync = std::make_unique<engine::ComputeBuffer>(bandSync.data(), static_cast<int>(bandSync.size()), 4);
+        shader->SetBuffer(kernelStep, "bandSync", bufferBandSync.get());
+        bufferFogChanges = std::make_unique<engine::ComputeBuffer>(changedMCFogList.data(), Count,
+                                                                   static_cast<int>(sizeof(ChangedMCFog)));
+        bufferSnowChanges = std::make_unique<engine::ComputeBuffer>(changedMCSnowList.data(), Count,
+                                                                    static_cast<int>(sizeof(ChangedMCSnow)));
+        shader->SetBuffer(kernelStep, "fogChanges", bufferFogChanges.get());
+        shader->SetBuffer(kernelStep, "snowChanges", bufferSnowChanges.get());
+        bufferFogStage = std::make_unique<engine::ComputeBuffer>(Count, static_cast<int>(sizeof(ChangedMCFog)));
+        bufferSnowStage = std::make_unique<engine::ComputeBuffer>(Count, static_cast<int>(sizeof(ChangedMCSnow)));
+        shader->SetBuffer(kernelStep, "fogStage", bufferFogStage.get());
+        shader->SetBuffer(kernelStep, "snowStage", bufferSnowStage.get());
+    }
+    ShareRecords();
+}
+
+void MapCellComputer::ShareRecords() {
+    // The records may have been replaced through Records(); the buffer follows them.
+    if (vectDst.size() != static_cast<size_t>(Count)) vectDst.resize(static_cast<size_t>(Count), MCVect{0, 0, 1, 1, 0});
+    if (bufferDst && bufferDst->Data() == reinterpret_cast<std::byte*>(vectDst.data())) return;
+    bufferDst = std::make_unique<engine::ComputeBuffer>(vectDst.data(), Count, static_cast<int>(sizeof(MCVect)));
+    for (int k : {kernelH, kernelV, kernelFog, kernelStep})
+        if (k >= 0) shader->SetBuffer(k, "vectDst", bufferDst.get());
 }
 
 void MapCellComputer::MakeCpuCopy() {
@@ -78,21 +105,34 @@ void MapCellComputer::MakeCpuCopy() {
 
 void MapCellComputer::ExecuteVect() {
     if (!shader) return;
+    ShareRecords();
     weightList[2] = -1.0f;
     bufferWeight->SetData(weightList, sizeof(weightList));
-    if (bChange) {
-        bufferDst->SetData(vectDst.data(), vectDst.size() * sizeof(MCVect));
-        bChange = false;
-    }
-    shader->Dispatch(kernelH, groupSizeX, groupSizeY, groupSizeZ);
-    shader->Dispatch(kernelV, groupSizeX, groupSizeY, groupSizeZ);
+    // The buffer is the CPU copy itself: the kernels see every edit without an upload.
+    bChange = false;
     FillSnowEnum();
     bufferSnowEnum->SetData(snowEnum, sizeof(snowEnum));
-    shader->Dispatch(kernelFog, groupSizeX, groupSizeY, groupSizeZ);
-    bufferDst->GetData(vectDst.data(), vectDst.size() * sizeof(MCVect));
+    if (kernelStep >= 0) {
+        bufferSnowTiles->SetData(snowTiles, sizeof(snowTiles));
+        // Nothing placed, no edge row read; the first band has no entries before its own.
+        std::fill(bandSync.begin(), bandSync.end(), 0);
+        bandSync[2] = 2;
+        shader->Dispatch(kernelStep, 1, Side / MapCellKernels::StepRows, 1);
+        EndChangeLists(static_cast<size_t>(bandSync[bandSync.size() - 5]),
+                       static_cast<size_t>(bandSync[bandSync.size() - 4]));
+    } else {
+        shader->Dispatch(kernelH, groupSizeX, groupSizeY, groupSizeZ);
+        shader->Dispatch(kernelV, groupSizeX, groupSizeY, groupSizeZ);
+        shader->Dispatch(kernelFog, groupSizeX, groupSizeY, groupSizeZ);
+        BuildChangeLists();
+    }
     bufferWeight->GetData(weightList, sizeof(weightList));
     bBuffChange = weightList[2] > 0;
-    BuildChangeLists();
+}
+
+void MapCellComputer::EndChangeLists(size_t fog, size_t snow) {
+    if (fog < changedMCFogList.size()) changedMCFogList[fog].index = -1;
+    if (snow < changedMCSnowList.size()) changedMCSnowList[snow].index = -1;
 }
 
 void MapCellComputer::FillSnowEnum() {
@@ -149,8 +189,7 @@ void MapCellComputer::BuildChangeLists() {
             changedMCSnowList[snow++] = {i, cls < SnowThresholds ? snowTiles[cls] : SnowTileIndex(cls)};
         }
     }
-    if (fog < changedMCFogList.size()) changedMCFogList[fog].index = -1;
-    if (snow < changedMCSnowList.size()) changedMCSnowList[snow].index = -1;
+    EndChangeLists(fog, snow);
 }
 
 void MapCellComputer::UpdateMapCellData(int x, int y, const MapCell& mc) {
@@ -205,7 +244,8 @@ void MapCellComputer::UpdateMapCellFogRatio(float line) {
 }
 
 void MapCellComputer::Clear() {
-    for (auto* b : {&bufferWeight, &bufferSnowEnum, &bufferDst, &bufferCache})
+    for (auto* b : {&bufferWeight, &bufferSnowEnum, &bufferDst, &bufferCache, &bufferFogChanges, &bufferSnowChanges,
+                    &bufferFogStage, &bufferSnowStage, &bufferBandSync, &bufferSnowTiles})
         if (*b) {
             (*b)->Release();
             b->reset();

@@ -1,11 +1,14 @@
 #pragma once
 // The kernel set "Assets/Art/Shader/MapCellComputer.compute": CSMainH and CSMainV spread warmth
 // along x and then along y, CSMainFog derives each record's fog mark and snow class. The rules are
-// in docs/mapcells.md. The set registers itself when the program starts.
+// in docs/mapcells.md. CSMainStep does the three kernels' work in one pass over bands of StepRows
+// whole rows (dispatched as 1 x Side / StepRows groups), listing the changes as it goes. The set registers itself when the program starts.
 namespace VIror::MapCellKernels {
 
 constexpr const char* KernelSetName = "Assets/Art/Shader/MapCellComputer.compute";
 // A record moved by more than this in a spreading pass keeps the steps running.
 constexpr float ChangeEpsilon = 1e-4f;
+// Rows in a band of the fused step.
+constexpr int StepRows = 8;
 
 }  // namespace VIror::MapCellKernels

@@ -1,7 +1,8 @@
-// The map-cell step on 320 x 320 records with warmth moving everywhere: one full step (upload,
-// CSMainH, CSMainV, CSMainFog, read-back, change scan) on all cores and on one, against
-// (a) the reference kernels (one call per thread index, single-threaded) with the same upload,
-//     read-back and change scan, into the same buffers and lists, and
+// The map-cell step on 320 x 320 records with warmth moving everywhere: one full step of the
+// computer (its records shared with the kernels, the three kernels fused into one pass that also
+// lists the changes) on all cores and on one, against
+// (a) the reference kernels (one call per thread index, single-threaded) with an upload, a
+//     read-back and the change scan, into the same buffers and lists, and
 // (b) the floor: the step's passes over the 2 MB record array done as memcpy (upload, the three
 //     kernels' read-and-write of every record, read-back: five copies).
 // Also the manager's whole frame step with 100 heat points, and the first step of a new city

@@ -13,6 +13,7 @@
 #include "XGame/Scene_Home/MapCell/MapCellKernels.h"
 #include "common/EngineFixture.h"
 #include "common/MapCellReference.h"
+#include "engine/compute/ComputeBuffer.h"
 #include "engine/compute/ComputeShader.h"
 #include "engine/core/LogCapture.h"
 #include "engine/render/BandWorkers.h"
@@ -95,8 +96,57 @@ TEST_F(MapCellComputerTest, KernelsEqualTheReferenceBitForBitOnAnyThreadCount) {
             ASSERT_EQ(std::memcmp(computer.Records().data(), b.vectDst.data(), N * sizeof(MCVect)), 0)
                 << "thread count " << threads << ", step " << step;
             EXPECT_EQ(computer.GetStillChangingFlag(), b.weightList[2] > 0);
+            // The change lists hold every marked record once, in record order.
+            std::vector<int> fog, snow;
+            for (int i = 0; i < N; ++i) {
+                const MCVect& r = b.vectDst[i];
+                if (r.bFog == 2 || r.bFog == -2) fog.insert(fog.end(), {i, r.bFog < 0 ? 1 : 0, i % 320, i / 320});
+                if (r.sEnum < 0) snow.insert(snow.end(), {i, computer.SnowTileIndex(-r.sEnum), i % 320, i / 320});
+            }
+            ASSERT_EQ(Fog(), fog) << "thread count " << threads << ", step " << step;
+            ASSERT_EQ(Snow(), snow) << "thread count " << threads << ", step " << step;
         }
         EXPECT_TRUE(computer.GetStillChangingFlag());
+    }
+}
+
+// The three kernels dispatched one by one on buffers of their own (the computer runs the fused
+// step) still equal the reference.
+TEST_F(MapCellComputerTest, SeparateDispatchesEqualTheReference) {
+    engine::ComputeShader cs(VIror::MapCellKernels::KernelSetName);
+    const int h = cs.FindKernel("CSMainH"), v = cs.FindKernel("CSMainV"), fog = cs.FindKernel("CSMainFog");
+    const int rec = static_cast<int>(sizeof(MCVect));
+    engine::ComputeBuffer dst(N, rec), cache(N, rec), weights(3, 4), snowEnum(9, 4);
+    for (int k : {h, v}) {
+        cs.SetBuffer(k, "vectDst", &dst);
+        cs.SetBuffer(k, "vectCache", &cache);
+        cs.SetBuffer(k, "weightList", &weights);
+    }
+    cs.SetBuffer(fog, "vectDst", &dst);
+    cs.SetBuffer(fog, "snowEnum", &snowEnum);
+    cs.SetInt("wLen", 2);
+    cs.SetInt("sLen", 8);
+    cs.SetFloat("fogLine", 15);
+    const float t[] = {30, 12.5f, -3, -3, -3, -3, -3, -3, -3};
+    snowEnum.SetData(t, sizeof(t));
+    const std::vector<MCVect> start = RandomRecords(3);
+    dst.SetData(start.data(), N * sizeof(MCVect));
+    ref::Buffers b;
+    b.vectDst = start;
+    std::memcpy(b.snowEnum, t, sizeof(t));
+    std::vector<MCVect> got(N);
+    for (int threads : {1, 3}) {
+        engine::BandWorkers::SetThreadCount(threads);
+        for (int step = 0; step < 2; ++step) {
+            float w[3] = {MapCellComputer::Weight0, MapCellComputer::Weight1, -1};
+            weights.SetData(w, sizeof(w));
+            for (int k : {h, v, fog}) cs.Dispatch(k, 20, 20, 1);
+            ref::Step(b);
+            dst.GetData(got.data(), N * sizeof(MCVect));
+            ASSERT_EQ(std::memcmp(got.data(), b.vectDst.data(), N * sizeof(MCVect)), 0) << threads << ", step " << step;
+            weights.GetData(w, sizeof(w));
+            EXPECT_EQ(w[2] > 0, b.weightList[2] > 0);
+        }
     }
 }
 
