@@ -51,7 +51,7 @@ std::any Converter<std::any>::Get(lua_State* L, int idx) {
         case LUA_TSTRING: return Converter<std::string>::Get(L, idx);
         default:
             if (Box* box = ToBox(L, idx); box && box->cls->toAny) {
-                if (box->kind == BoxKind::Engine && (!box->life || !box->life->object))
+                if (IsDead(*box))
                     throw Error("attempt to use a destroyed " + box->cls->name);
                 return box->cls->toAny(*box);
             }

@@ -330,7 +330,8 @@ struct Converter<std::shared_ptr<T>> {
         if (!p) return nullptr;
         Box* box = ToBox(L, idx);
         if (box->kind == BoxKind::Engine) throw ArgError(idx, "engine objects cannot be shared");
-        return std::shared_ptr<T>(box->owner, p);  // Borrowed: a non-owning pointer
+        if (box->kind == BoxKind::Value) throw ArgError(idx, "values cannot be shared");
+        return std::shared_ptr<T>(static_cast<HandleBox*>(box)->owner, p);  // Borrowed: a non-owning pointer
     }
     static void Push(lua_State* L, const std::shared_ptr<T>& p) {
         if (!p) return lua_pushnil(L);
@@ -357,13 +358,11 @@ struct Converter {
         const ClassInfo* cls = detail::RequireClass<T>();
         if constexpr (std::is_copy_constructible_v<T>) {
             if (cls->kind == BoxKind::Value) {
-                static_assert(alignof(T) <= alignof(std::max_align_t));
-                Box* box = NewBox(L, cls, BoxKind::Value);
-                new (ValueStorage(box)) T(v);
-                box->ptr = ValueStorage(box);
+                static_assert(alignof(T) <= MaxValueAlign, "value types are placed at 8-byte alignment");
+                new (NewValueBox(L, cls)) T(v);
             } else {
                 // A copy shared with Lua; made after the box so that nothing owns it in between.
-                Box* box = NewBox(L, cls, BoxKind::Shared);
+                HandleBox* box = NewHandleBox(L, cls, BoxKind::Shared);
                 box->owner = std::make_shared<T>(v);
                 box->ptr = box->owner.get();
             }
@@ -448,7 +447,7 @@ struct Converter<std::shared_ptr<std::vector<T>>> {
         Box* b = ToBox(L, idx);
         if (!b || b->cls != detail::ListClass<T>())
             throw ArgError(idx, ExpectedMessage(L, idx, detail::ListClass<T>()->name.c_str()));
-        return std::static_pointer_cast<std::vector<T>>(b->owner);
+        return std::static_pointer_cast<std::vector<T>>(static_cast<HandleBox*>(b)->owner);
     }
     static void Push(lua_State* L, const SharedList<T>& v) {
         if (!v) return lua_pushnil(L);
@@ -473,7 +472,7 @@ struct Converter<std::vector<std::uint8_t>> {
         Box* b = ToBox(L, idx);
         if (!b || b->cls != detail::ListClass<std::uint8_t>())
             throw ArgError(idx, ExpectedMessage(L, idx, "string"));
-        return *static_cast<std::vector<std::uint8_t>*>(b->ptr);
+        return *static_cast<std::vector<std::uint8_t>*>(b->Ptr());
     }
     static void Push(lua_State* L, const std::vector<std::uint8_t>& v) {
         lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
@@ -510,7 +509,7 @@ struct Converter<std::vector<T, A>, std::enable_if_t<!std::is_same_v<T, std::uin
         }
         Box* b = ToBox(L, idx);
         if (!b || b->cls != detail::ListClass<T>()) throw ArgError(idx, ExpectedMessage(L, idx, "list"));
-        return *static_cast<std::vector<T>*>(b->ptr);
+        return *static_cast<std::vector<T>*>(b->Ptr());
     }
     static void Push(lua_State* L, const std::vector<T>& v);
 };
@@ -607,7 +606,7 @@ struct Converter<std::function<R(A...)>> {
         if (lua_tocfunction(L, idx) == &Trampoline<&detail::CallDelegate<R(A...)>>) {
             lua_getupvalue(L, idx, 1);
             Box* b = ToBox(L, -1);
-            F f = *static_cast<F*>(b->ptr);
+            F f = *static_cast<F*>(b->Ptr());
             lua_pop(L, 1);
             return f;
         }
@@ -620,7 +619,7 @@ struct Converter<std::function<R(A...)>> {
                                                  detail::HandleOf(call->function.State()) == detail::HandleOf(L)))
                 return call->function.Push(L);
         }
-        Box* box = NewBox(L, detail::DelegateClass<R(A...)>(), BoxKind::Shared);
+        HandleBox* box = NewHandleBox(L, detail::DelegateClass<R(A...)>(), BoxKind::Shared);
         box->owner = std::make_shared<F>(f);
         box->ptr = box->owner.get();
         lua_pushcclosure(L, &Trampoline<&detail::CallDelegate<R(A...)>>, 1);

@@ -104,7 +104,7 @@ int IsNullImpl(lua_State* L) {
         return 1;
     }
     Box* box = ToBox(L, 1);
-    lua_pushboolean(L, box && box->kind == BoxKind::Engine && (!box->life || !box->life->object));
+    lua_pushboolean(L, box && IsDead(*box));
     return 1;
 }
 
@@ -198,8 +198,6 @@ int SetupImpl(lua_State* L) {
     lua_setmetatable(L, -2);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &detail::CacheKey);
     lua_newtable(L);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &detail::MetatablesKey);
-    lua_newtable(L);
     lua_createtable(L, 0, 1);
     lua_pushliteral(L, "k");
     lua_setfield(L, -2, "__mode");
@@ -270,17 +268,21 @@ void ProtectedCall(lua_State* L, void (*push)(lua_State*, void*), void* ctx, int
     lua_pushcfunction(L, &Trampoline<&CallThunkImpl>);
     lua_pushlightuserdata(L, &job);
     const int status = lua_pcall(L, 1, nresults, base + 1);
-    if (status != LUA_OK) {
-        std::string message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
-        std::string traceback;
-        if (status != LUA_ERRMEM && lua_rawgetp(L, LUA_REGISTRYINDEX, &TracebackKey) == LUA_TSTRING)
-            traceback = lua_tostring(L, -1);
-        lua_settop(L, base);
-        lua_pushnil(L);
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &TracebackKey);
-        throw ScriptError(std::move(message), std::move(traceback));
-    }
+    if (status != LUA_OK) ThrowCallError(L, status, base);
     lua_remove(L, base + 1);
+}
+
+void PushMessageHandler(lua_State* L) { lua_pushcfunction(L, &MessageHandler); }
+
+void ThrowCallError(lua_State* L, int status, int top) {
+    std::string message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
+    std::string traceback;
+    if (status != LUA_ERRMEM && lua_rawgetp(L, LUA_REGISTRYINDEX, &TracebackKey) == LUA_TSTRING)
+        traceback = lua_tostring(L, -1);
+    lua_settop(L, top);
+    lua_pushnil(L);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &TracebackKey);
+    throw ScriptError(std::move(message), std::move(traceback));
 }
 
 }  // namespace detail

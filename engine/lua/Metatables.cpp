@@ -56,6 +56,14 @@ int CallOverloadsImpl(lua_State* L) {
     }
 }
 
+// Instance methods and metamethods of one overload: upvalue 1 is that Overload, 2 its OverloadSet
+// (asked only when the argument count is not one the overload takes, for the error).
+int CallLoneImpl(lua_State* L) {
+    const auto* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (o->ReadsItsOwnArity(lua_gettop(L))) return o->Invoke(L);
+    return static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(2)))->Select(L).Invoke(L);
+}
+
 // The class table's __call: (class table, args...) -> a new instance.
 int ConstructImpl(lua_State* L) {
     const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -66,28 +74,37 @@ int ConstructImpl(lua_State* L) {
     return set->Select(L).Invoke(L);
 }
 
-// Instance __index: upvalue 1 members (name -> method function, or the getter's Member* for a
-// name that is not a method), 2 unused, 3 the integer-key getter (OverloadSet* or nil), 4 the
-// class path. One look-up serves methods and properties. A name the class does not have is an
-// error, so that a misspelt member does not read as nil.
+// Instance __index of classes with properties or an integer-key getter: upvalue 1 members (name ->
+// method function, or the getter's Overload* for a name that is not a method), 2 the integer-key
+// getter (its Overload* or nil), 3 the class path. One table access serves methods and properties.
+// A name the class does not have is an error, so that a misspelt member does not read as nil.
 int IndexImpl(lua_State* L) {
     lua_settop(L, 2);
     if (lua_type(L, 2) == LUA_TSTRING) {
         lua_pushvalue(L, 2);
         const int kind = lua_rawget(L, lua_upvalueindex(1));
         if (kind == LUA_TLIGHTUSERDATA) {
-            const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
+            const auto* get = static_cast<const Overload*>(lua_touserdata(L, -1));
             lua_settop(L, 1);
-            return m->get->Invoke(L);
+            return get->Invoke(L);
         }
         if (kind != LUA_TNIL) return 1;
-        throw Error(std::string("no member '") + lua_tostring(L, 2) + "' on " + lua_tostring(L, lua_upvalueindex(4)));
+        throw Error(std::string("no member '") + lua_tostring(L, 2) + "' on " + lua_tostring(L, lua_upvalueindex(3)));
     }
-    if (lua_type(L, 2) == LUA_TNUMBER && lua_type(L, lua_upvalueindex(3)) == LUA_TLIGHTUSERDATA) {
-        const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(3)));
-        return set->overloads.front()->Invoke(L);
-    }
+    if (lua_type(L, 2) == LUA_TNUMBER && lua_type(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA)
+        return static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(2)))->Invoke(L);
     return 0;
+}
+
+// __index of lists of numbers: IndexImpl's upvalues and 4 the list class. An integer key in range
+// is read straight from the vector; anything else takes the general way (and its errors).
+int NumberListIndexImpl(lua_State* L) {
+    if (lua_isinteger(L, 2)) {
+        const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(4)));
+        const void* list = static_cast<const HandleBox*>(lua_touserdata(L, 1))->ptr;
+        if (cls->pushElement(L, list, lua_tointeger(L, 2))) return 1;
+    }
+    return IndexImpl(L);
 }
 
 // Instance __newindex: upvalue 1 setters (name -> Member*), 2 the integer-key setter, 3 class name.
@@ -136,13 +153,25 @@ int StaticNewIndexImpl(lua_State* L) {
     return m->set->Invoke(L);
 }
 
+// Only the metatables of classes whose boxes own something have it: handle boxes, and value boxes
+// of values with a destructor.
 int GcImpl(lua_State* L) {
     Box* box = ToBox(L, 1);
     if (!box) return 0;
-    if (box->kind == BoxKind::Value && box->ptr && box->cls->destroyValue) box->cls->destroyValue(box->ptr);
-    box->~Box();
+    if (box->kind == BoxKind::Value) {
+        if (box->cls->destroyValue) box->cls->destroyValue(box->Ptr());
+    } else {
+        static_cast<HandleBox*>(box)->~HandleBox();
+    }
     box->magic = 0;
     return 0;
+}
+
+// Names the members an instance lacks: the __index of the methods table of a class whose
+// instances have no properties (upvalue 1: the class path). Other keys read as nil.
+int MissingMemberImpl(lua_State* L) {
+    if (lua_type(L, 2) != LUA_TSTRING) return 0;
+    throw Error(std::string("no member '") + lua_tostring(L, 2) + "' on " + lua_tostring(L, lua_upvalueindex(1)));
 }
 
 int ToStringImpl(lua_State* L) {
@@ -151,15 +180,23 @@ int ToStringImpl(lua_State* L) {
     if (IsDead(*box)) {
         lua_pushfstring(L, "%s (destroyed)", box->cls->name.c_str());
     } else if (box->kind == BoxKind::Engine) {
-        const Object* o = box->life->object;
+        const Object* o = static_cast<HandleBox*>(box)->life->object;
         lua_pushfstring(L, "%s: %s", box->cls->name.c_str(), o->GetName().c_str());
     } else {
-        lua_pushfstring(L, "%s: %p", box->cls->name.c_str(), box->ptr);
+        lua_pushfstring(L, "%s: %p", box->cls->name.c_str(), box->Ptr());
     }
     return 1;
 }
 
+// A lone overload of an instance method or metamethod is called without choosing; statics keep the
+// set, whose name their argument errors give.
 void PushOverloadClosure(lua_State* L, const OverloadSet& set) {
+    if (set.overloads.size() == 1 && set.qualifiedName.empty()) {
+        lua_pushlightuserdata(L, set.overloads.front().get());
+        lua_pushlightuserdata(L, const_cast<OverloadSet*>(&set));
+        lua_pushcclosure(L, &Trampoline<&CallLoneImpl>, 2);
+        return;
+    }
     lua_pushlightuserdata(L, const_cast<OverloadSet*>(&set));
     lua_pushcclosure(L, &Trampoline<&CallOverloadsImpl>, 1);
 }
@@ -184,7 +221,9 @@ void CollectMembers(lua_State* L, const ClassInfo* cls, int methods, int getters
             if (lua_rawget(L, t) == LUA_TNIL) {
                 lua_pop(L, 1);
                 lua_pushlstring(L, name.data(), name.size());
-                lua_pushlightuserdata(L, const_cast<Member*>(&m));
+                // Getters: the getting Overload itself; setters: the Member (its name, for errors).
+                if (t == getters) lua_pushlightuserdata(L, m.get.get());
+                else lua_pushlightuserdata(L, const_cast<Member*>(&m));
                 lua_rawset(L, t);
             } else {
                 lua_pop(L, 1);
@@ -242,13 +281,31 @@ void BuildMetatable(lua_State* L, const ClassInfo* cls) {
     }
     const OverloadSet* geti = FindMeta(cls, "__geti");
     const OverloadSet* seti = FindMeta(cls, "__seti");
-    // __index (methods, getters, geti)
-    lua_pushvalue(L, mt + 1);
-    lua_pushvalue(L, mt + 2);
-    if (geti) lua_pushlightuserdata(L, const_cast<OverloadSet*>(geti));
-    else lua_pushnil(L);
-    lua_pushstring(L, cls->path.c_str());
-    lua_pushcclosure(L, &Trampoline<&IndexImpl>, 4);
+    lua_pushnil(L);
+    const bool hasGetters = lua_next(L, mt + 2) != 0;
+    if (hasGetters) lua_pop(L, 2);
+    if (!hasGetters && !geti) {
+        // Methods only: __index is the methods table itself, which Lua reads without a call; its
+        // own __index names the members the class does not have.
+        lua_createtable(L, 0, 1);
+        lua_pushstring(L, cls->path.c_str());
+        lua_pushcclosure(L, &Trampoline<&MissingMemberImpl>, 1);
+        lua_setfield(L, -2, "__index");
+        lua_setmetatable(L, mt + 1);
+        lua_pushvalue(L, mt + 1);
+    } else {
+        // __index (methods and getters, geti)
+        lua_pushvalue(L, mt + 1);
+        if (geti) lua_pushlightuserdata(L, geti->overloads.front().get());
+        else lua_pushnil(L);
+        lua_pushstring(L, cls->path.c_str());
+        if (cls->pushElement) {
+            lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+            lua_pushcclosure(L, &Trampoline<&NumberListIndexImpl>, 4);
+        } else {
+            lua_pushcclosure(L, &Trampoline<&IndexImpl>, 3);
+        }
+    }
     lua_setfield(L, mt, "__index");
     // __newindex (setters, seti, class name)
     lua_pushvalue(L, mt + 3);
@@ -260,8 +317,10 @@ void BuildMetatable(lua_State* L, const ClassInfo* cls) {
     lua_settop(L, mt);
 
     SetMetamethods(L, mt, cls);
-    lua_pushcfunction(L, &Trampoline<&GcImpl>);
-    lua_setfield(L, mt, "__gc");
+    if (cls->kind != BoxKind::Value || cls->destroyValue) {
+        lua_pushcfunction(L, &Trampoline<&GcImpl>);
+        lua_setfield(L, mt, "__gc");
+    }
     if (lua_getfield(L, mt, "__tostring") == LUA_TNIL) {
         lua_pushcfunction(L, &Trampoline<&ToStringImpl>);
         lua_setfield(L, mt, "__tostring");
@@ -286,29 +345,34 @@ void NewListMember(ClassInfo& info, const char* name, std::unique_ptr<Overload> 
 }
 }  // namespace detail
 
+// Metatables live in the registry under their ClassInfo's address: one look-up per push.
 void PushMetatable(lua_State* L, const ClassInfo* cls) {
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::MetatablesKey);
-    if (lua_rawgetp(L, -1, cls) == LUA_TTABLE) {
-        lua_remove(L, -2);
-        return;
-    }
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, cls) == LUA_TTABLE) return;
     lua_pop(L, 1);
     BuildMetatable(L, cls);
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, -3, cls);
-    lua_remove(L, -2);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, cls);
 }
 
-Box* NewBox(lua_State* L, const ClassInfo* cls, BoxKind kind) {
-    PushMetatable(L, cls);
-    const size_t size = kind == BoxKind::Value ? ValueOffset + cls->valueSize : sizeof(Box);
-    void* mem = lua_newuserdatauv(L, size, 0);
-    Box* box = new (mem) Box();
+HandleBox* NewHandleBox(lua_State* L, const ClassInfo* cls, BoxKind kind) {
+    ENGINE_ASSERT(kind != BoxKind::Value, "a handle box holds no value");
+    // The metatable of a value class has no __gc to drop an owner with: values are copied instead.
+    if (kind == BoxKind::Shared && cls->kind == BoxKind::Value && !cls->destroyValue)
+        throw Error(cls->name + " values are copied to Lua, not shared");
+    HandleBox* box = new (lua_newuserdatauv(L, sizeof(HandleBox), 0)) HandleBox();
     box->kind = kind;
     box->cls = cls;
-    lua_insert(L, -2);
+    PushMetatable(L, cls);  // may raise: the box owns nothing yet
     lua_setmetatable(L, -2);  // from here on __gc owns the box
     return box;
+}
+
+void* NewValueBox(lua_State* L, const ClassInfo* cls) {
+    Box* box = new (lua_newuserdatauv(L, ValueOffset + cls->valueSize, 0)) Box();
+    box->cls = cls;
+    PushMetatable(L, cls);
+    lua_setmetatable(L, -2);  // __gc (when the value has a destructor) owns the value once it is made
+    return box->Ptr();
 }
 
 bool PushCached(lua_State* L, const void* identity, const ClassInfo* cls, void* ptr) {
@@ -318,7 +382,7 @@ bool PushCached(lua_State* L, const void* identity, const ClassInfo* cls, void* 
         return false;
     }
     lua_remove(L, -2);
-    Box* box = ToBox(L, -1);
+    auto* box = static_cast<HandleBox*>(ToBox(L, -1));
     if (box->cls != cls && cls->IsA(box->cls)) {  // now known as a more derived class
         PushMetatable(L, cls);
         lua_setmetatable(L, -2);
@@ -344,7 +408,7 @@ void PushEngineObject(lua_State* L, Object* object, const ClassInfo* staticClass
     const lua_Integer id = object->GetInstanceID();
     if (lua_rawgeti(L, -1, id) == LUA_TUSERDATA) {
         lua_remove(L, -2);
-        Box* box = ToBox(L, -1);
+        auto* box = static_cast<HandleBox*>(ToBox(L, -1));
         if (box->cls != cls && cls->IsA(box->cls)) {
             PushMetatable(L, cls);
             lua_setmetatable(L, -2);
@@ -354,8 +418,9 @@ void PushEngineObject(lua_State* L, Object* object, const ClassInfo* staticClass
         return;
     }
     lua_pop(L, 1);
-    Box* box = NewBox(L, cls, BoxKind::Engine);
-    box->life = object->Life();
+    HandleBox* box = NewHandleBox(L, cls, BoxKind::Engine);
+    box->owner = object->Life();
+    box->life = object->Life().get();
     box->ptr = cls->fromObject(object);
     lua_pushvalue(L, -1);
     lua_rawseti(L, -3, id);

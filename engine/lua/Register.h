@@ -139,7 +139,7 @@ public:
         if constexpr (std::is_base_of_v<Object, T>) {
             m_info->kind = BoxKind::Engine;
             m_info->fromObject = [](Object* o) -> void* { return static_cast<T*>(o); };
-            m_info->toAny = [](const Box& b) { return std::any(static_cast<T*>(b.ptr)); };
+            m_info->toAny = [](const Box& b) { return std::any(static_cast<T*>(b.Ptr())); };
             m_info->pushAny = [](lua_State* L, const std::any& a) { Converter<T*>::Push(L, std::any_cast<T*>(a)); };
             m_info->anyTypes = {typeid(T*)};
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
@@ -148,8 +148,9 @@ public:
             m_info->anyTypes = {typeid(T*), typeid(std::shared_ptr<T>)};
             m_info->kind = BoxKind::Shared;
             m_info->toAny = [](const Box& b) {
-                if (b.kind == BoxKind::Shared) return std::any(std::shared_ptr<T>(b.owner, static_cast<T*>(b.ptr)));
-                return std::any(static_cast<T*>(b.ptr));
+                auto* p = static_cast<T*>(b.Ptr());
+                if (b.kind == BoxKind::Shared) return std::any(std::shared_ptr<T>(static_cast<const HandleBox&>(b).owner, p));
+                return std::any(p);
             };
             m_info->pushAny = [](lua_State* L, const std::any& a) {
                 if (auto* sp = std::any_cast<std::shared_ptr<T>>(&a)) Converter<std::shared_ptr<T>>::Push(L, *sp);
@@ -343,7 +344,7 @@ public:
         info->copyValue = [](void* dst, const void* src) { new (dst) T(*static_cast<const T*>(src)); };
         if constexpr (!std::is_trivially_destructible_v<T>)
             info->destroyValue = [](void* p) { static_cast<T*>(p)->~T(); };
-        info->toAny = [](const Box& b) { return std::any(*static_cast<const T*>(b.ptr)); };
+        info->toAny = [](const Box& b) { return std::any(*static_cast<const T*>(b.Ptr())); };
         info->pushAny = [](lua_State* L, const std::any& a) { Converter<T>::Push(L, std::any_cast<const T&>(a)); };
         info->anyTypes = {typeid(T)};
     }
@@ -398,6 +399,13 @@ const ClassInfo* ListClass() {
         // [i] get and set, 0-based; the bridge's __index / __newindex send integer keys here.
         add(info.metamethods["__geti"], "__geti",
             MakeOverload<L>([index](const L& l, lua_Integer i) -> T { return l[index(l, i)]; }, &info));
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+            info.pushElement = [](lua_State* S, const void* list, lua_Integer i) {
+                const L& l = *static_cast<const L*>(list);
+                if (i < 0 || i >= static_cast<lua_Integer>(l.size())) return false;
+                Converter<T>::Push(S, l[static_cast<size_t>(i)]);
+                return true;
+            };
         add(info.metamethods["__seti"], "__seti",
             MakeOverload<L>([index](L& l, lua_Integer i, const T& v) {
                 l[index(l, i)] = v;

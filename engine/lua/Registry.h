@@ -35,18 +35,38 @@ enum class BoxKind : std::uint8_t {
     Borrowed,  // a plain object owned elsewhere (singletons) that outlives the VM
 };
 
-// Every userdata the bridge makes starts with this header. Value boxes keep the value right after it.
+// Every userdata the bridge makes starts with this 16-byte header: what tells it from other
+// userdata, and its class. A value box (BoxKind::Value) is the header and the value right after it,
+// at ValueOffset, nothing else; other boxes are HandleBoxes.
 struct Box {
     static constexpr std::uint32_t Magic = 0x56424f58;  // "VBOX"
     std::uint32_t magic = Magic;
     BoxKind kind = BoxKind::Value;
+    const ClassInfo* cls = nullptr;
+    // The object, as cls's C++ type.
+    void* Ptr() const;
+};
+
+// Where a value box keeps its value. Lua aligns userdata memory to 8 bytes (its maximal alignment
+// of numbers and pointers), so values of at most that alignment are placed right after the header.
+inline constexpr size_t ValueOffset = sizeof(Box);
+inline constexpr size_t MaxValueAlign = alignof(Box);
+static_assert(ValueOffset % MaxValueAlign == 0);
+
+// Engine, Shared and Borrowed boxes: a pointer to an object living in C++.
+struct HandleBox : Box {
+    void* ptr = nullptr;
+    // Engine: the object's liveness cell (kept by owner); its object is null once destroyed.
+    engine::detail::ObjectLife* life = nullptr;
+    std::shared_ptr<void> owner;  // Engine: the ObjectLife; Shared: the object; Borrowed: none
     // Pooled plain objects (ClassInfo::generationOf): the object's generation when it was pushed.
     std::uint32_t generation = 0;
-    const ClassInfo* cls = nullptr;
-    void* ptr = nullptr;  // the object, as cls's C++ type
-    std::shared_ptr<engine::detail::ObjectLife> life;  // Engine
-    std::shared_ptr<void> owner;               // Shared
 };
+
+inline void* Box::Ptr() const {
+    if (kind == BoxKind::Value) return const_cast<char*>(reinterpret_cast<const char*>(this)) + ValueOffset;
+    return static_cast<const HandleBox*>(this)->ptr;
+}
 
 // One callable shape of a method, constructor or accessor. Invoke reads its arguments from the
 // stack (self at 1 for instance members), throws on bad input and answers the number of results.
@@ -122,6 +142,9 @@ struct ClassInfo {
     // Plain objects that a pool reuses: the object's current generation. A push of an object whose
     // generation changed makes a new userdata, so a script's old one keeps the old generation.
     std::uint32_t (*generationOf)(const void* object) = nullptr;
+    // Lists of numbers: pushes element i of the list when i is in range (and answers true). Their
+    // __index tries it first for an integer key, before the general member and [i] look-up.
+    bool (*pushElement)(lua_State*, const void* list, lua_Integer i) = nullptr;
 
     // std::any holding this class as T (Value), T* (Engine, Borrowed) or shared_ptr<T> (Shared).
     AnyPusher pushAny = nullptr;

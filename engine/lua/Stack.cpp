@@ -19,8 +19,9 @@ void* CastFrom(const ClassInfo* from, void* p, const ClassInfo* target) {
 }  // namespace
 
 void* CastBox(const Box& box, const ClassInfo* target) {
-    if (box.cls == target) return box.ptr;
-    return box.ptr ? CastFrom(box.cls, box.ptr, target) : nullptr;
+    void* p = box.Ptr();
+    if (box.cls == target) return p;
+    return p ? CastFrom(box.cls, p, target) : nullptr;
 }
 
 std::string DescribeValue(lua_State* L, int idx) {
@@ -36,8 +37,8 @@ void* CheckObject(lua_State* L, int idx, const ClassInfo* target, bool allowNil)
         throw ArgError(idx, target->name + " expected, got " + DescribeValue(L, idx));
     }
     if (IsDead(*box)) throw Error("attempt to use a destroyed " + box->cls->name);
-    if (box->cls == target) return box->ptr;
-    void* p = box->cls->IsA(target) ? CastFrom(box->cls, box->ptr, target) : nullptr;
+    if (box->cls == target) return box->Ptr();
+    void* p = box->cls->IsA(target) ? CastFrom(box->cls, box->Ptr(), target) : nullptr;
     if (!p) throw ArgError(idx, target->name + " expected, got " + DescribeValue(L, idx));
     return p;
 }

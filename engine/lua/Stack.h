@@ -20,7 +20,9 @@ inline Box* ToBox(lua_State* L, int idx) {
 }
 
 // The box of an engine object that was destroyed.
-inline bool IsDead(const Box& box) { return box.kind == BoxKind::Engine && (!box.life || !box.life->object); }
+inline bool IsDead(const Box& box) {
+    return box.kind == BoxKind::Engine && !static_cast<const HandleBox&>(box).life->object;
+}
 
 // The object in box as a pointer to target's C++ type; null when box's class is not a target.
 void* CastBox(const Box& box, const ClassInfo* target);
@@ -41,18 +43,18 @@ void PushEngineObject(lua_State* L, Object* object, const ClassInfo* staticClass
 bool PushCached(lua_State* L, const void* identity, const ClassInfo* cls, void* ptr);
 // Records the userdata on top as identity's.
 void CacheTop(lua_State* L, const void* identity);
-// Pushes a new userdata of cls with an empty box (and room for a value of cls when kind is Value).
-// The caller fills it in: the box is already Lua's, so nothing leaks if a later push raises.
-Box* NewBox(lua_State* L, const ClassInfo* cls, BoxKind kind);
-// Where a value box keeps its value.
-inline constexpr size_t ValueOffset =
-    (sizeof(Box) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-inline void* ValueStorage(Box* box) { return reinterpret_cast<char*>(box) + ValueOffset; }
+// Pushes a new userdata of cls with an empty handle box (kind Engine, Shared or Borrowed). The caller
+// fills it in: the box is already Lua's, so nothing leaks if a later push raises.
+HandleBox* NewHandleBox(lua_State* L, const ClassInfo* cls, BoxKind kind);
+// Pushes a new value box of cls (a Value class) and answers where its value goes: the caller
+// constructs the value there before anything else can reach the box.
+void* NewValueBox(lua_State* L, const ClassInfo* cls);
 
 // The cached userdata of identity, unless the object's generation moved on since it was pushed.
 inline bool PushCachedCurrent(lua_State* L, const void* identity, const ClassInfo* cls, void* ptr) {
     if (!PushCached(L, identity, cls, ptr)) return false;
-    if (!cls->generationOf || ToBox(L, -1)->generation == cls->generationOf(ptr)) return true;
+    if (!cls->generationOf || static_cast<HandleBox*>(ToBox(L, -1))->generation == cls->generationOf(ptr))
+        return true;
     lua_pop(L, 1);
     return false;
 }
@@ -60,7 +62,7 @@ template <class T>
 void PushSharedObject(lua_State* L, const std::shared_ptr<T>& owner, void* ptr, const void* identity,
                       const ClassInfo* cls) {
     if (PushCachedCurrent(L, identity, cls, ptr)) return;
-    Box* box = NewBox(L, cls, BoxKind::Shared);
+    HandleBox* box = NewHandleBox(L, cls, BoxKind::Shared);
     box->owner = owner;  // no Lua allocation between making the box and filling it
     box->ptr = ptr;
     if (cls->generationOf) box->generation = cls->generationOf(ptr);
@@ -68,7 +70,7 @@ void PushSharedObject(lua_State* L, const std::shared_ptr<T>& owner, void* ptr, 
 }
 inline void PushBorrowedObject(lua_State* L, void* ptr, const void* identity, const ClassInfo* cls) {
     if (PushCachedCurrent(L, identity, cls, ptr)) return;
-    Box* box = NewBox(L, cls, BoxKind::Borrowed);
+    HandleBox* box = NewHandleBox(L, cls, BoxKind::Borrowed);
     box->ptr = ptr;
     if (cls->generationOf) box->generation = cls->generationOf(ptr);
     CacheTop(L, identity);
@@ -76,7 +78,7 @@ inline void PushBorrowedObject(lua_State* L, void* ptr, const void* identity, co
 // The generation recorded in the userdata at idx (see ClassInfo::generationOf); 0 for other values.
 inline std::uint32_t GenerationAt(lua_State* L, int idx) {
     const Box* box = ToBox(L, idx);
-    return box ? box->generation : 0;
+    return box && box->kind != BoxKind::Value ? static_cast<const HandleBox*>(box)->generation : 0;
 }
 
 // The class of the class table at idx (engine.Transform), or null for any other value.

@@ -57,7 +57,7 @@ void RunLoop(engine::lua::LuaEnv& env, engine::lua::LuaFunction& loop, bool hand
     lua_settop(L, top);
 }
 
-// Ratio reported as "bound/hand"; the target is at most 1.5.
+// Ratio reported as "bound/hand"; the aim is at most 1.2.
 void BM_BoundMethodAgainstHandWritten(benchmark::State& state) {
     engine::lua::LuaEnv env;
     auto loop = env.Eval<engine::lua::LuaFunction>(std::string("return function(...) ") + Loop + " end");

@@ -1,5 +1,6 @@
 #pragma once
 // Calls from C++ into Lua, and the templates of LuaRef.h that need the converters.
+#include <optional>
 #include <tuple>
 
 #include "engine/lua/Convert.h"
@@ -25,6 +26,11 @@ private:
 // which is then called for nresults results (left on the stack). A Lua error becomes a ScriptError
 // with message and traceback; push may itself raise (a load error, out of memory).
 void ProtectedCall(lua_State* L, void (*push)(lua_State*, void*), void* ctx, int nargs, int nresults);
+// Pushes the message handler ProtectedCall calls under (it keeps the traceback for ThrowCallError).
+void PushMessageHandler(lua_State* L);
+// After a lua_pcall under that handler failed with status: throws the ScriptError of the error on
+// top, with its traceback, once the stack is put back to top.
+[[noreturn]] void ThrowCallError(lua_State* L, int status, int top);
 
 // Puts the stack back to top when it goes, after the result was read from it.
 struct StackRestore {
@@ -108,6 +114,63 @@ R LuaFunction::Call(const A&... args) const {
     }
 }
 
+// Calls a std::function many times in a row with the same first argument (a search asking its
+// weight function about each cell). When the function was made from a Lua function, the message
+// handler, the function and the first argument are pushed once, for the life of this object, and
+// each call is one protected call that allocates nothing (the other arguments are numbers and the
+// like); results and errors are those of LuaFunction::Call. Any other function is simply called.
+// Lives in one C++ scope on the main thread and keeps its three values on the Lua stack until it
+// goes, so the stack is back as it was afterwards.
+template <class Sig>
+class RepeatCall;
+template <class R, class First, class... Rest>
+class RepeatCall<R(First, Rest...)> {
+public:
+    using Function = std::function<R(First, Rest...)>;
+    using FirstValue = std::remove_cvref_t<First>;
+
+    RepeatCall(const Function& f, const FirstValue& first) : m_f(f), m_first(first) {
+        constexpr bool pushesAllocate = (Converter<std::remove_cvref_t<Rest>>::Allocates || ...);
+        const auto* call = f.template target<detail::LuaCall<R(First, Rest...)>>();
+        if (pushesAllocate || !call || !call->function.IsAlive() || !detail::OnMainThread()) return;
+        lua_State* L = call->function.State();
+        if (detail::HandleOf(L)->closing || !lua_checkstack(L, 4 + static_cast<int>(sizeof...(Rest)))) return;
+        m_scope.emplace(detail::SharedHandleOf(L));
+        m_base = lua_gettop(L);
+        detail::HostProtect(L, [&] {
+            detail::PushMessageHandler(L);
+            call->function.Push(L);
+            Converter<FirstValue>::Push(L, first);
+        });
+        m_L = L;
+    }
+    ~RepeatCall() {
+        if (m_L) lua_settop(m_L, m_base);
+    }
+    RepeatCall(const RepeatCall&) = delete;
+    RepeatCall& operator=(const RepeatCall&) = delete;
+
+    R operator()(Rest... rest) const {
+        if (!m_L) return m_f(m_first, std::forward<Rest>(rest)...);
+        lua_State* L = m_L;
+        const int top = m_base + 3;
+        lua_pushvalue(L, m_base + 2);
+        lua_pushvalue(L, top);
+        (Converter<std::remove_cvref_t<Rest>>::Push(L, rest), ...);
+        constexpr int N = std::is_void_v<R> ? 0 : 1;
+        const int status = lua_pcall(L, 1 + static_cast<int>(sizeof...(Rest)), N, m_base + 1);
+        if (status != LUA_OK) detail::ThrowCallError(L, status, top);
+        if constexpr (!std::is_void_v<R>) return detail::ReadTop<R>(L, top);
+    }
+
+private:
+    const Function& m_f;
+    const FirstValue& m_first;
+    std::optional<detail::CallScope> m_scope;
+    lua_State* m_L = nullptr;  // null: m_f is called as it is
+    int m_base = 0;
+};
+
 template <class T>
 T LuaTable::Get(const std::string& key) const {
     lua_State* L = State();
@@ -148,7 +211,7 @@ void LuaTable::Set(const std::string& key, const T& value) const {
 template <class T, class A>
 void Converter<std::vector<T, A>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>::Push(lua_State* L,
                                                                                              const std::vector<T>& v) {
-    Box* box = NewBox(L, detail::ListClass<T>(), BoxKind::Shared);
+    HandleBox* box = NewHandleBox(L, detail::ListClass<T>(), BoxKind::Shared);
     box->owner = std::make_shared<std::vector<T>>(v);
     box->ptr = box->owner.get();
 }

@@ -213,8 +213,10 @@ struct ParamPack<std::tuple<P...>> {
 };
 
 // Self of an instance member: the object at 1, as the registering class, then as the callable's class.
+// Nearly always a live box of exactly that class: one compare of its class, then the general check.
 template <class Self>
 Self* CheckSelf(lua_State* L, const ClassInfo* cls) {
+    if (const Box* box = ToBox(L, 1); box && box->cls == cls && !IsDead(*box)) return static_cast<Self*>(box->Ptr());
     return static_cast<Self*>(CheckObject(L, 1, cls, false));
 }
 

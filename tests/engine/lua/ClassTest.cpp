@@ -95,6 +95,50 @@ TEST_F(Class, InheritanceGivesBaseMembersAndChecksSelf) {
                 HasSubstr("member 'transform' of engine.GameObject is read-only"));
 }
 
+// A value is a small userdata, the header and the value, with no finaliser; objects keep one. The
+// class of a value argument is still checked, against our other boxes and foreign userdata alike.
+TEST_F(Class, ValuesAreLeanAndCheckedByClass) {
+    lua_State* L = env.GetState();
+    const int top = lua_gettop(L);
+    engine::lua::Converter<engine::Vector3>::Push(L, engine::Vector3(1, 2, 3));
+    EXPECT_EQ(lua_rawlen(L, -1), engine::lua::ValueOffset + sizeof(engine::Vector3));
+    ASSERT_TRUE(lua_getmetatable(L, -1));
+    EXPECT_EQ(lua_getfield(L, -1, "__gc"), LUA_TNIL);
+    auto counter = std::make_shared<Counter>(1);
+    engine::lua::Converter<std::shared_ptr<Counter>>::Push(L, counter);
+    ASSERT_TRUE(lua_getmetatable(L, -1));
+    EXPECT_EQ(lua_getfield(L, -1, "__gc"), LUA_TFUNCTION);
+    lua_newuserdatauv(L, 1, 0);  // smaller than our header
+    lua_setglobal(L, "tiny");
+    lua_settop(L, top);
+
+    Run(R"lua(
+        local vs = {}
+        for i = 1, 2000 do vs[i] = engine.Vector3(i, 0, 0) end
+        collectgarbage() collectgarbage()
+        assert(vs[2000].x == 2000 and samples.Counter(2):Scaled(vs[3]).x == 6)
+    )lua");
+    EXPECT_THAT(ErrorOf("samples.Counter(2):Scaled(engine.Color(1, 0, 0, 1))"),
+                HasSubstr("bad argument #1 to 'Scaled' (Vector3 expected, got Color)"));
+    EXPECT_THAT(ErrorOf("samples.Counter(2):Scaled(io.stdout)"), HasSubstr("Vector3 expected, got userdata"));
+    EXPECT_THAT(ErrorOf("samples.Counter(2):Scaled(tiny)"), HasSubstr("Vector3 expected, got userdata"));
+    EXPECT_THAT(ErrorOf("samples.Counter(2):Scaled(samples.Counter())"), HasSubstr("Vector3 expected, got Counter"));
+}
+
+// A class with methods only reads them without a call; it still names what it lacks and checks self.
+TEST_F(Class, MethodsOnlyClassesNameMissingMembersAndCheckSelf) {
+    Run(R"lua(
+        local t = samples.Tally()
+        assert(t:Add(2) == 2 and t:Add(3) == 5 and t:Total() == 5)
+        assert(t[1] == nil)
+    )lua");
+    EXPECT_THAT(ErrorOf("local t = samples.Tally() local x = t.Totl"), HasSubstr("test\"]:1: no member 'Totl' on samples.Tally"));
+    EXPECT_THAT(ErrorOf("local t = samples.Tally() t.Add(samples.Counter(), 1)"),
+                HasSubstr("bad argument #1 to 'Add' (Tally expected, got Counter)"));
+    EXPECT_THAT(ErrorOf("samples.Tally():Add('x')"), HasSubstr("bad argument #1 to 'Add' (number expected, got string)"));
+    EXPECT_THAT(ErrorOf("samples.Tally().total = 1"), HasSubstr("no member 'total' on samples.Tally"));
+}
+
 TEST_F(Class, SameObjectIsSameUserdata) {
     auto* go = engine::GameObject::Create("hero");
     auto counter = std::make_shared<Counter>(1);

@@ -66,6 +66,13 @@ TEST_F(Converter, ListsAreZeroBasedUserdataAndVectorsAreCopied) {
         assert(r[3] == 30)
         local ok, e = pcall(function() return r[4] end)
         assert(not ok and e:find("index 4 out of range"), e)
+        assert(r[1.0] == 10)                    -- an integral float is an index too
+        ok, e = pcall(function() return r[-1] end)
+        assert(not ok and e:find("index -1 out of range", 1, true), e)
+        ok, e = pcall(function() return r[0.5] end)
+        assert(not ok and e:find("no integer representation"), e)
+        ok, e = pcall(function() return r["1"] end)
+        assert(not ok and e:find("no member '1'"), e)
         local s = c.shared                      -- a shared list: changes reach C++
         s[0] = 100
         s:Add(4)

@@ -48,6 +48,7 @@ ENGINE_REGISTER(Counter) {
         .Base<Counter>()
         .Constructor<>()
         .Method("Special", &SpecialCounter::Special);
+    engine::lua::Class<Tally>("samples.Tally").Constructor<>().Method("Add", &Tally::Add).Method("Total", &Tally::Total);
 }
 
 ENGINE_REGISTER(Probe) {

@@ -75,6 +75,16 @@ private:
     Mode m_mode = Mode::Off;
 };
 
+// A class with methods only (no properties): its instances read their methods without a call.
+class Tally {
+public:
+    int Add(int v) { return total += v; }
+    int Total() const { return total; }
+
+private:
+    int total = 0;
+};
+
 class SpecialCounter : public Counter {
 public:
     int Special() const { return value * 100; }

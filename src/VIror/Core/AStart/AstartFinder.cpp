@@ -192,12 +192,22 @@ struct AstartFinder::SearchContext {
     uint32_t generation;
     int64_t endX;
     int64_t endY;
-    const ByteArray& layer;
-    const AstartParam::WeightFunction* weightFunc;  // null: every weight 0
+    const WeightCall* weigh;  // null: every weight 0
     bool checkBlock;
 };
 
-AstartFinder::SearchContext AstartFinder::MakeContext() {
+// The weight function asked about every cell a search meets, prepared once per search (a Lua
+// function is called without per-cell set-up).
+struct AstartFinder::WeightCall : engine::lua::RepeatCall<int(const ByteArray&, int)> {
+    using RepeatCall::RepeatCall;
+};
+
+std::optional<AstartFinder::WeightCall> AstartFinder::PrepareWeights() const {
+    if (!m_param || !m_param->WeightFunc) return std::nullopt;
+    return std::optional<WeightCall>(std::in_place, m_param->WeightFunc, m_blockBuffer);
+}
+
+AstartFinder::SearchContext AstartFinder::MakeContext(const std::optional<WeightCall>& weigh) {
     SharedStore& s = Store();
     const AstartParam* param = m_param.get();
     return SearchContext{s,
@@ -208,8 +218,7 @@ AstartFinder::SearchContext AstartFinder::MakeContext() {
                          m_generation,
                          m_endPos.x,
                          m_endPos.y,
-                         m_blockBuffer,
-                         (param && param->WeightFunc) ? &param->WeightFunc : nullptr,
+                         weigh ? &*weigh : nullptr,
                          param && param->CheckBlock};
 }
 
@@ -253,18 +262,19 @@ uint32_t AstartFinder::Find(engine::Vector3Int from, engine::Vector3Int to, int 
     m_startPos = engine::Vector3Int(from.x, from.y, 0);
     m_endPos = engine::Vector3Int(to.x, to.y, 0);
 
-    SearchContext context = MakeContext();
+    const std::optional<WeightCall> weigh = PrepareWeights();
+    SearchContext context = MakeContext(weigh);
     Offer(context, from.x, from.y, 0, 0);
     // A blocked start leaves the open list empty: the expansion answers 0, after the budget check.
     if (s.iUsed == 1) return iMaxStep < 0 ? StepBudgetSpent : 0;
-    return Expand(iMaxStep);
+    return Expand(iMaxStep, weigh);
 }
 
 uint32_t AstartFinder::FindNext(int iMaxStep) {
     SharedStore& s = Store();
     if (s.searching || !OwnsSharedStore() || !m_blockBuffer) return 0;
     SearchGuard guard(s, this);
-    return Expand(iMaxStep);
+    return Expand(iMaxStep, PrepareWeights());
 }
 
 __attribute__((always_inline)) inline void AstartFinder::Offer(SearchContext& c, int x, int y, int64_t h, int father) {
@@ -284,7 +294,7 @@ __attribute__((always_inline)) inline void AstartFinder::Offer(SearchContext& c,
         return;
     }
     // LoadData is refused while this finder searches, so `cell` stays valid across the call.
-    const int w = c.weightFunc ? (*c.weightFunc)(c.layer, cellIndex) : 0;
+    const int w = c.weigh ? (*c.weigh)(cellIndex) : 0;
     if (w < 0 && c.checkBlock) return;
     const int64_t cost = h + Abs64(w);
 
@@ -308,14 +318,14 @@ __attribute__((always_inline)) inline void AstartFinder::Offer(SearchContext& c,
     cell->slot = slot;
 }
 
-uint32_t AstartFinder::Expand(int iMaxStep) {
+uint32_t AstartFinder::Expand(int iMaxStep, const std::optional<WeightCall>& weigh) {
     SharedStore& s = Store();
     const AstartParam* param = m_param.get();
     const int dirNum = param ? param->DirNum : 8;
     const bool hexSwap = param ? param->HexYSwap : false;
     if (iMaxStep < 0) return StepBudgetSpent;
 
-    SearchContext c = MakeContext();
+    SearchContext c = MakeContext(weigh);
     TLink* const nodes = c.nodes;
     const Step* steps = nullptr;  // any other DirNum expands nothing
     int stepCount = 0;

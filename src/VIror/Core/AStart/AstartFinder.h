@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "VIror/Core/AStart/AstartParam.h"
@@ -81,11 +82,14 @@ private:
     struct SearchContext;
 
     bool OwnsSharedStore() const;
-    SearchContext MakeContext();
+    // The weight function of the parameters, prepared for one search call; empty when there is none.
+    struct WeightCall;
+    std::optional<WeightCall> PrepareWeights() const;
+    SearchContext MakeContext(const std::optional<WeightCall>& weigh);
     // Offers grid cell (x, y) to the open list at cost h (before the cell's weight) from `father`.
     static void Offer(SearchContext& c, int x, int y, int64_t h, int father);
     // The expansion loop shared by Find and FindNext.
-    uint32_t Expand(int iMaxStep);
+    uint32_t Expand(int iMaxStep, const std::optional<WeightCall>& weigh);
 
     int m_width = 0;
     int m_height = 0;

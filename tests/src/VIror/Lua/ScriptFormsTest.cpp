@@ -9,6 +9,7 @@
 
 #include "LuaFixture.h"
 #include "VIror/Base/Scheduler.h"
+#include "VIror/Core/AStart/AstartFinder.h"
 #include "VIror/Core/AssetManager/AssetObject.h"
 #include "VIror/Core/Event/EventManager.h"
 #include "VIror/Scene/SceneContext.h"
@@ -127,6 +128,64 @@ TEST_F(ScriptForms, FindWithABlockedStartAnswersTheBudgetCheckFirst) {
     )");
     EXPECT_EQ(Global<int64_t>("negative"), 0xFFFFFFFFll);
     EXPECT_EQ(Global<int64_t>("zero"), 0);
+}
+
+// A script's weight function gets the finder's layer (the same list every time) and each cell's
+// index; its errors and a result that is not an integer reach the caller of Find, and the finder
+// searches again afterwards.
+TEST_F(ScriptForms, WeightFunctionSeesTheLayerAndReportsItsErrors) {
+    lua_State* L = Env()->GetState();
+    const int top = lua_gettop(L);
+    Host()->DoString(R"(
+        local V = engine.Vector3Int
+        local finder = VIror.AstartFinder()
+        finder:LoadData(4, 1, '\1\2\3\4')
+        local param = VIror.AstartParam()
+        param.DirNum = 4
+        local seen, layers = {}, {}
+        param.WeightFunc = function(layer, index)
+            seen[#seen + 1] = index .. "=" .. layer[index]
+            layers[layer] = true
+            return 0
+        end
+        finder:SetAstartParam(param)
+        found = finder:Find(V(0, 0, 0), V(3, 0, 0), 100)
+        cells = table.concat(seen, " ")
+        distinct = 0
+        for _ in pairs(layers) do distinct = distinct + 1 end
+        param.WeightFunc = function(layer, index) if index == 2 then error("bad cell") end return 0 end
+        ok1, err1 = pcall(finder.Find, finder, V(0, 0, 0), V(3, 0, 0), 100)
+        param.WeightFunc = function() return "heavy" end
+        ok2, err2 = pcall(finder.Find, finder, V(0, 0, 0), V(3, 0, 0), 100)
+        param.WeightFunc = function() return 1 end
+        again = finder:Find(V(0, 0, 0), V(3, 0, 0), 100)
+    )");
+    EXPECT_EQ(Global<int>("found"), 4);
+    EXPECT_EQ(Global<std::string>("cells"), "0=1 1=2 2=3 3=4");
+    EXPECT_EQ(Global<int>("distinct"), 1);
+    EXPECT_FALSE(Global<bool>("ok1"));
+    EXPECT_THAT(Global<std::string>("err1"), testing::HasSubstr("bad cell"));
+    EXPECT_FALSE(Global<bool>("ok2"));
+    EXPECT_THAT(Global<std::string>("err2"), testing::HasSubstr("bad result"));
+    EXPECT_EQ(Global<int>("again"), 4);
+    EXPECT_EQ(lua_gettop(L), top);
+
+    // Searched from C++, the error comes back as a ScriptError with its traceback.
+    VIror::AstartFinder finder;
+    finder.LoadData(4, 1, std::make_shared<std::vector<uint8_t>>(4, 1));
+    auto param = std::make_shared<VIror::AstartParam>();
+    param->DirNum = 4;
+    param->WeightFunc = Env()->Eval<VIror::AstartParam::WeightFunction>(
+        "return function(layer, index) if index == 2 then error('bad cell') end return 0 end");
+    finder.SetAstartParam(param);
+    try {
+        finder.Find({0, 0, 0}, {3, 0, 0}, 100);
+        ADD_FAILURE() << "the weight function's error was lost";
+    } catch (const engine::lua::ScriptError& e) {
+        EXPECT_THAT(e.Message(), testing::HasSubstr("bad cell"));
+        EXPECT_THAT(e.Traceback(), testing::HasSubstr("stack traceback"));
+    }
+    EXPECT_EQ(lua_gettop(L), top);
 }
 
 TEST_F(ScriptForms, FileUtilFillsTheCallersListAndAnswersNilForNil) {
