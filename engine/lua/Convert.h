@@ -360,6 +360,7 @@ struct Converter {
             if (cls->kind == BoxKind::Value) {
                 static_assert(alignof(T) <= MaxValueAlign, "value types are placed at 8-byte alignment");
                 new (NewValueBox(L, cls)) T(v);
+                SealValueBox(L, cls);  // only a value that was made gets the metatable, and its __gc
             } else {
                 // A copy shared with Lua; made after the box so that nothing owns it in between.
                 HandleBox* box = NewHandleBox(L, cls, BoxKind::Shared);

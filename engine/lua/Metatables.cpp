@@ -370,9 +370,12 @@ HandleBox* NewHandleBox(lua_State* L, const ClassInfo* cls, BoxKind kind) {
 void* NewValueBox(lua_State* L, const ClassInfo* cls) {
     Box* box = new (lua_newuserdatauv(L, ValueOffset + cls->valueSize, 0)) Box();
     box->cls = cls;
-    PushMetatable(L, cls);
-    lua_setmetatable(L, -2);  // __gc (when the value has a destructor) owns the value once it is made
     return box->Ptr();
+}
+
+void SealValueBox(lua_State* L, const ClassInfo* cls) {
+    PushMetatable(L, cls);
+    lua_setmetatable(L, -2);
 }
 
 bool PushCached(lua_State* L, const void* identity, const ClassInfo* cls, void* ptr) {

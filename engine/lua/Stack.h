@@ -46,9 +46,12 @@ void CacheTop(lua_State* L, const void* identity);
 // Pushes a new userdata of cls with an empty handle box (kind Engine, Shared or Borrowed). The caller
 // fills it in: the box is already Lua's, so nothing leaks if a later push raises.
 HandleBox* NewHandleBox(lua_State* L, const ClassInfo* cls, BoxKind kind);
-// Pushes a new value box of cls (a Value class) and answers where its value goes: the caller
-// constructs the value there before anything else can reach the box.
+// Pushes a new value box of cls (a Value class) without its metatable and answers where its value
+// goes: the caller constructs the value there, then seals the box with SealValueBox. A copy that
+// throws leaves a bare userdata whose collection runs no destructor over memory never built.
 void* NewValueBox(lua_State* L, const ClassInfo* cls);
+// Gives the value box on top its class's metatable (with the __gc of a value that has a destructor).
+void SealValueBox(lua_State* L, const ClassInfo* cls);
 
 // The cached userdata of identity, unless the object's generation moved on since it was pushed.
 inline bool PushCachedCurrent(lua_State* L, const void* identity, const ClassInfo* cls, void* ptr) {

@@ -125,6 +125,26 @@ TEST_F(Class, ValuesAreLeanAndCheckedByClass) {
     EXPECT_THAT(ErrorOf("samples.Counter(2):Scaled(samples.Counter())"), HasSubstr("Vector3 expected, got Counter"));
 }
 
+// A value whose copy throws while it is pushed leaves no box that would later destroy it; the values
+// that were made are destroyed once each.
+TEST_F(Class, AValueWhoseCopyThrowsIsNeverDestroyed) {
+    lua_State* L = env.GetState();
+    const int top = lua_gettop(L);
+    const int before = samples::Fragile::alive;
+    {
+        samples::Fragile f;
+        engine::lua::Converter<samples::Fragile>::Push(L, f);
+        samples::Fragile::failCopies = true;
+        EXPECT_THROW(engine::lua::Converter<samples::Fragile>::Push(L, f), std::runtime_error);
+        samples::Fragile::failCopies = false;
+    }
+    lua_settop(L, top);
+    Run("local v = samples.Fragile() assert(v.tag == 'fragile') v = nil");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(samples::Fragile::alive, before);
+}
+
 // A class with methods only reads them without a call; it still names what it lacks and checks self.
 TEST_F(Class, MethodsOnlyClassesNameMissingMembersAndCheckSelf) {
     Run(R"lua(

@@ -48,6 +48,7 @@ ENGINE_REGISTER(Counter) {
         .Base<Counter>()
         .Constructor<>()
         .Method("Special", &SpecialCounter::Special);
+    engine::lua::ValueClass<Fragile>("samples.Fragile").Constructor<>().Field("tag", &Fragile::tag);
     engine::lua::Class<Tally>("samples.Tally").Constructor<>().Method("Add", &Tally::Add).Method("Total", &Tally::Total);
 }
 

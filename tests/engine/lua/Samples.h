@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -83,6 +84,20 @@ public:
 
 private:
     int total = 0;
+};
+
+// A value type with a destructor whose copy can fail: counts the copies alive.
+struct Fragile {
+    static inline int alive = 0;
+    static inline bool failCopies = false;
+    std::string tag = "fragile";
+    Fragile() { ++alive; }
+    Fragile(const Fragile& o) : tag(o.tag) {
+        if (failCopies) throw std::runtime_error("copy refused");
+        ++alive;
+    }
+    Fragile& operator=(const Fragile&) = default;
+    ~Fragile() { --alive; }
 };
 
 class SpecialCounter : public Counter {
