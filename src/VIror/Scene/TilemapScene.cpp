@@ -69,6 +69,7 @@ public:
 
     // Files id under rect; null files it where every query reads it.
     void File(std::uint32_t id, const engine::Rect* rect) {
+        if (!rect && m_filed[id].filed && m_filed[id].always) return;  // stays where it is
         Unfile(id);
         Filing& f = m_filed[id];
         if (rect && CellSpan(*rect, f)) {
@@ -476,10 +477,10 @@ void TilemapScene::FileTouchTarget(std::uint32_t index) {
 }
 
 // Files again the targets of every transform logged since the last query; all of them when the
-// log has dropped entries this scene did not read.
+// log has dropped entries this scene did not read, or holds more entries than there are targets.
 void TilemapScene::FollowTouchTargetMoves() {
     std::span<const engine::Transform* const> moved;
-    if (!engine::PlacementLogSince(_touchLogAt, moved)) {
+    if (!engine::PlacementLogSince(_touchLogAt, moved) || moved.size() > _touchTargetList.size()) {
         FileAllTouchTargets();
         return;
     }
