@@ -8,6 +8,9 @@ target_compile_options(vi_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized -Wno-error=stringop-overflow
                             -Wno-error=array-bounds -Wno-restrict>)
 target_compile_definitions(vi_options INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+# Nothing replaces the shared program library's functions at load time, so calls between them may
+# be inlined (and vi_program binds them inside itself at link time, see CMakeLists.txt).
+target_compile_options(vi_options INTERFACE -fno-semantic-interposition)
 if(VI_SANITIZE)
   target_compile_options(vi_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
                          -fno-omit-frame-pointer)

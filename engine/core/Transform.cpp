@@ -10,12 +10,39 @@ namespace engine {
 
 namespace {
 unsigned g_placementEpoch = 0;
+// The placement log: entries [0, size) are positions g_logStart onwards. When full it is emptied
+// (its storage kept), so following costs no allocation once it has grown.
+constexpr size_t kLogCapacity = 8192;
+std::vector<const Transform*> g_log;
+std::uint64_t g_logStart = 0;
 }  // namespace
 
 unsigned PlacementEpoch() { return g_placementEpoch; }
 
+std::uint64_t PlacementLogEnd() { return g_logStart + g_log.size(); }
+
+bool PlacementLogSince(std::uint64_t from, std::span<const Transform* const>& entries) {
+    if (from < g_logStart || from > PlacementLogEnd()) {
+        entries = {};
+        return false;
+    }
+    entries = std::span<const Transform* const>(g_log).subspan(static_cast<size_t>(from - g_logStart));
+    return true;
+}
+
+void NotePlacementChange(const Transform* t) {
+    if (!t || !t->IsPlacementFollowed()) return;
+    if (g_log.size() == kLogCapacity) {
+        g_logStart += g_log.size();
+        g_log.clear();
+    }
+    if (g_log.capacity() < kLogCapacity) g_log.reserve(kLogCapacity);
+    g_log.push_back(t);
+}
+
 void Transform::MarkDirty() {
     ++g_placementEpoch;
+    if (m_followed) NotePlacementChange(this);
     m_worldDirty = true;
     m_inverseDirty = true;
     for (Transform* c : m_children)

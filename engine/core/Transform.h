@@ -56,6 +56,10 @@ public:
         if (m_worldDirty) UpdateWorld();
         return m_worldVersion;
     }
+    // Logs this transform's later changes in the placement log (see PlacementEpoch.h), for as
+    // long as it lives.
+    void FollowPlacement() const { m_followed = true; }
+    bool IsPlacementFollowed() const { return m_followed; }
     Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().MultiplyPoint(local); }
     Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().MultiplyPoint(world); }
     Vector3 TransformVector(Vector3 v) const { return LocalToWorld().MultiplyVector(v); }
@@ -90,6 +94,7 @@ private:
     mutable bool m_worldDirty = true;
     mutable bool m_inverseDirty = true;
     mutable unsigned m_worldVersion = 0;
+    mutable bool m_followed = false;
     void Changed() {
         if (!m_worldDirty) MarkDirty();
     }

@@ -6,6 +6,7 @@
 
 #include "engine/lua/Register.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/PlacementEpoch.h"
 #include "engine/lua/Register.h"
 #include "engine/physics2d/detail/Outline.h"
 
@@ -49,12 +50,7 @@ std::vector<Vector2> Collider2D::ToWorld(const std::vector<Vector2>& local) cons
 
 Bounds Collider2D::GetBounds() const { return ShapeBounds(); }
 
-namespace {
-unsigned g_shapeEpoch = 0;
-}  // namespace
-
-unsigned Collider2D::ShapeEpoch() { return g_shapeEpoch; }
-void Collider2D::NoteShapeEpoch() { ++g_shapeEpoch; }
+void Collider2D::NoteShapeChange() const { NotePlacementChange(GetTransform()); }
 
 const Rect& Collider2D::GetHitRect() const {
     const Transform* t = GetTransform();

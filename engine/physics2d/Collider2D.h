@@ -33,14 +33,9 @@ public:
     static bool InHitRect(const Rect& r, Vector2 p) {
         return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
     }
-    // A run-wide count that moves on whenever any collider's shape changes, or a collider is
-    // enabled, disabled or destroyed (which can change the first live collider of an object).
-    // With PlacementEpoch it tells a cache of many colliders' hit rectangles that it still holds.
-    static unsigned ShapeEpoch();
-
-    void OnEnable() override { NoteShapeEpoch(); }
-    void OnDisable() override { NoteShapeEpoch(); }
-    void OnDestroy() override { NoteShapeEpoch(); }
+    void OnEnable() override { NoteShapeChange(); }
+    void OnDisable() override { NoteShapeChange(); }
+    void OnDestroy() override { NoteShapeChange(); }
 
 protected:
     // The shape as a world-space outline (closed for areas, open for edges); circles answer none.
@@ -58,9 +53,12 @@ protected:
     // Every setter of the shape calls this.
     void ShapeChanged() {
         ++m_shapeVersion;
-        NoteShapeEpoch();
+        NoteShapeChange();
     }
-    static void NoteShapeEpoch();
+    // A shape change, or the collider enabled, disabled or destroyed (which can change the first
+    // live collider of an object): logs the object's transform in the placement log, so a cache
+    // of many colliders' hit rectangles (see PlacementEpoch.h) files this one again.
+    void NoteShapeChange() const;
     // How far past its bounds the shape reaches for hit tests (edges: their radius).
     virtual float HitMargin() const { return 0.0f; }
 

@@ -16,7 +16,6 @@ namespace {
 constexpr int Mask = Tilemap::ChunkSize - 1;
 // Arithmetic shift floors negative coordinates, so chunk -1 holds cells -32 .. -1.
 inline int ChunkOf(int v) { return v >> Tilemap::ChunkBits; }
-inline int Slot(int x, int y) { return (y & Mask) * Tilemap::ChunkSize + (x & Mask); }
 }  // namespace
 
 size_t Tilemap::ChunkKeyHash::operator()(const ChunkKey& k) const noexcept {
@@ -26,7 +25,7 @@ size_t Tilemap::ChunkKeyHash::operator()(const ChunkKey& k) const noexcept {
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
-Tilemap::Tilemap() : m_palette(1) {}
+Tilemap::Tilemap() : m_palette(1), m_paletteSlots(1) {}
 Tilemap::~Tilemap() = default;
 
 Grid* Tilemap::GetLayoutGrid() const {
@@ -35,18 +34,11 @@ Grid* Tilemap::GetLayoutGrid() const {
     return nullptr;
 }
 
-// Both are defined inline here (their only callers are in this file): a call into the shared
-// library would otherwise go through its symbol table on every cell write.
-namespace {
-size_t PaletteHome(const TileBase* t, size_t mask) {
-    return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
-}  // namespace
-
+// Inline here: its only caller is SetTileSlow.
 inline std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
     if (!tile) return 0;
     const int id = tile->GetInstanceID();
-    // The common case first, small enough to be inlined into SetTile: the tile's own entry.
+    // The common case first: the tile's own entry at its home slot.
     if (!m_paletteSlots.empty()) {
         const size_t mask = m_paletteSlots.size() - 1;
         const PaletteSlot& slot = m_paletteSlots[PaletteHome(tile, mask)];
@@ -93,18 +85,29 @@ std::uint32_t Tilemap::PaletteIndexSlow(TileBase* tile, int id) {
     return index;
 }
 
+namespace {
+template <class Recent>
+Recent& RecentSlot(Recent* recent, int cx, int cy, int xBits, int yBits) {
+    return recent[((cy & ((1 << yBits) - 1)) << xBits) | (cx & ((1 << xBits) - 1))];
+}
+}  // namespace
+
 inline Tilemap::Chunk* Tilemap::FindChunk(ChunkKey key) const {
     if (m_lastChunk && key == m_lastKey) return m_lastChunk;
-    auto it = m_chunks.find(key);
-    if (it == m_chunks.end()) return nullptr;
+    RecentChunk& recent = RecentSlot(m_recent, key.x, key.y, RecentXBits, RecentYBits);
+    if (!recent.chunk || !(recent.key == key)) {
+        auto it = m_chunks.find(key);
+        if (it == m_chunks.end()) return nullptr;
+        recent = {key, it->second.get()};
+    }
     m_lastKey = key;
-    m_lastChunk = it->second.get();
+    m_lastChunk = recent.chunk;
     return m_lastChunk;
 }
 
 TileBase* Tilemap::TileAt(std::uint32_t index) const { return index ? m_palette[index].Get() : nullptr; }
 
-void Tilemap::SetTile(Vector3Int p, TileBase* tile) {
+void Tilemap::SetTileSlow(Vector3Int p, TileBase* tile) {
     const std::uint32_t index = PaletteIndex(tile);
     const ChunkKey key{ChunkOf(p.x), ChunkOf(p.y), p.z};
     Chunk* chunk = FindChunk(key);
@@ -115,15 +118,16 @@ void Tilemap::SetTile(Vector3Int p, TileBase* tile) {
         m_chunks.emplace(key, std::move(made));
         m_lastKey = key;
         m_lastChunk = chunk;
+        RecentSlot(m_recent, key.x, key.y, RecentXBits, RecentYBits) = {key, chunk};
     }
-    std::uint32_t& cell = chunk->cells[Slot(p.x, p.y)];
+    std::uint32_t& cell = chunk->cells[CellSlot(p.x, p.y)];
     chunk->used += (index != 0) - (cell != 0);
     cell = index;
 }
 
 TileBase* Tilemap::GetTile(Vector3Int p) const {
     const Chunk* chunk = FindChunk({ChunkOf(p.x), ChunkOf(p.y), p.z});
-    return chunk ? TileAt(chunk->cells[Slot(p.x, p.y)]) : nullptr;
+    return chunk ? TileAt(chunk->cells[CellSlot(p.x, p.y)]) : nullptr;
 }
 
 void Tilemap::SetTiles(std::span<const Vector3Int> positions, std::span<TileBase* const> tiles) {
@@ -152,6 +156,7 @@ void Tilemap::ClearAllTiles() {
     std::fill(m_paletteSlots.begin(), m_paletteSlots.end(), PaletteSlot{});
     m_paletteSlotsUsed = 0;
     m_lastChunk = nullptr;
+    std::fill(std::begin(m_recent), std::end(m_recent), RecentChunk{});
 }
 
 int Tilemap::GetUsedTilesCount() const {

@@ -12,11 +12,11 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Geometry.h"
+#include "engine/tilemap/TileBase.h"
 
 namespace engine {
 
 class Grid;
-class TileBase;
 
 class Tilemap : public Behaviour {
 public:
@@ -27,8 +27,26 @@ public:
     // The grid this tilemap lies on: the nearest Grid on this object or a parent; null when none.
     Grid* GetLayoutGrid() const;
 
-    // Null clears the cell.
-    void SetTile(Vector3Int position, TileBase* tile);
+    // Null clears the cell. Inline for the common case of a run of writes (a tile already in the
+    // palette, in the chunk last touched), so such a write costs no call.
+    void SetTile(Vector3Int position, TileBase* tile) {
+        if (tile && m_lastChunk && ChunkKey{position.x >> ChunkBits, position.y >> ChunkBits, position.z} == m_lastKey) {
+            const size_t mask = m_paletteSlots.size() - 1;
+            for (size_t i = PaletteHome(tile, mask);; i = (i + 1) & mask) {
+                const PaletteSlot& slot = m_paletteSlots[i];
+                if (slot.tile == tile) {
+                    if (slot.id != tile->GetInstanceID()) break;  // a new tile at a dead one's address
+                    std::uint32_t& cell = m_lastChunk->cells[CellSlot(position.x, position.y)];
+                    if (cell == 0) [[unlikely]]  // rewrites of used cells leave the count alone
+                        ++m_lastChunk->used;
+                    cell = slot.index;
+                    return;
+                }
+                if (!slot.tile) break;
+            }
+        }
+        SetTileSlow(position, tile);
+    }
     TileBase* GetTile(Vector3Int position) const;
     bool HasTile(Vector3Int position) const { return GetTile(position) != nullptr; }
     // Sets tiles[i] at positions[i]; throws engine::Error when the two lengths differ.
@@ -69,7 +87,7 @@ private:
     // Palette: index 0 is the empty cell; every tile ever set has one index until ClearAllTiles.
     std::vector<Ref<TileBase>> m_palette;
     // The palette's index by tile: open addressing in one array (a power of two, at most half
-    // full). An entry answers only for the tile it was made for: same address and same instance
+    // full once a tile is set; one empty slot before). An entry answers only for the tile it was made for: same address and same instance
     // id (ids are never reused), so a new tile at a dead one's address gets its own index. The tile
     // asked about is alive, so reading its id is safe; the tile an entry names is never read.
     struct PaletteSlot {
@@ -79,10 +97,24 @@ private:
     };
     std::vector<PaletteSlot> m_paletteSlots;
     size_t m_paletteSlotsUsed = 0;
-    // Caches of the last chunk touched: runs of writes to nearby cells skip the hashing.
+    // Caches of chunks found: the last one touched (runs of writes along a row), and one recent
+    // chunk per slot of a 32 x 4 pattern of chunk positions (a row of up to 1,024 cells and the
+    // rows next to it), so most look-ups skip the hashing.
     mutable ChunkKey m_lastKey{0, 0, 0};
     mutable Chunk* m_lastChunk = nullptr;
+    struct RecentChunk {
+        ChunkKey key{0, 0, 0};
+        Chunk* chunk = nullptr;
+    };
+    static constexpr int RecentXBits = 5, RecentYBits = 2;
+    mutable RecentChunk m_recent[1 << (RecentXBits + RecentYBits)];
 
+    static size_t PaletteHome(const TileBase* t, size_t mask) {
+        return static_cast<size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 32) &
+               mask;
+    }
+    static int CellSlot(int x, int y) { return (y & (ChunkSize - 1)) * ChunkSize + (x & (ChunkSize - 1)); }
+    void SetTileSlow(Vector3Int position, TileBase* tile);
     std::uint32_t PaletteIndex(TileBase* tile);
     std::uint32_t PaletteIndexSlow(TileBase* tile, int id);
     Chunk* FindChunk(ChunkKey key) const;

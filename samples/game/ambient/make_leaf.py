@@ -5,10 +5,11 @@ Run it again after changing the picture: python3 samples/game/ambient/make_leaf.
 Drawn from code, deterministically, with the standard library only.
 """
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import png_file  # noqa: E402
 W, H = 16, 10
 
 
@@ -24,20 +25,7 @@ def leaf(x, y):
 
 
 def main():
-    rows = []
-    for y in range(H):  # the file's first row is the top
-        row = bytearray(b"\0")
-        for x in range(W):
-            row += bytes(leaf(x, H - 1 - y))
-        rows.append(bytes(row))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(HERE, "leaf.png"), "wb") as f:
-        f.write(png)
+    png_file.write_png(os.path.join(HERE, "leaf.png"), W, H, leaf)
 
 
 if __name__ == "__main__":

@@ -6,27 +6,15 @@ itself is walker.skel, written by hand (docs/formats.md "Skeleton data").
 Run it again after changing a picture: python3 samples/game/figures/make_walker.py
 """
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import png_file  # noqa: E402
 
 
 def write_png(name, w, h, pixel):
-    rows = []
-    for y in range(h):  # the file's first row is the top
-        row = bytearray(b"\0")
-        for x in range(w):
-            row += bytes(pixel(x, h - 1 - y))  # pixel() takes y upwards
-        rows.append(bytes(row))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(png)
+    png_file.write_png(os.path.join(HERE, name), w, h, pixel)
 
 
 def walker(x, y):

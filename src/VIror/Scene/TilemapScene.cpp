@@ -1,8 +1,10 @@
 #include "VIror/Scene/TilemapScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "VIror/Base/Log/XDebug.h"
@@ -47,6 +49,96 @@ bool Alive(const Entry& e) {
 
 float LocalY(engine::GameObject* go) { return go ? go->GetTransform()->GetLocalPosition().y : 0.0f; }
 
+constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
+// The point targets' hit rectangles filed in square world cells, so a query reads the targets
+// filed in the one cell under its point instead of every target. A target without a rectangle,
+// or with one too large or too far out to file, sits in a list that every query reads. Filing a
+// target again (after it moved) touches only the cells of its old and new rectangles. The cell
+// side is taken from the rectangles when the whole list is filed.
+class TilemapScene::TouchGrid {
+public:
+    void Reset(float cellSide, size_t count) {
+        for (auto& [key, ids] : m_cells) ids.clear();
+        m_always.clear();
+        m_filed.assign(count, Filing{});
+        m_side = cellSide;
+    }
+
+    // Files id under rect; null files it where every query reads it.
+    void File(std::uint32_t id, const engine::Rect* rect) {
+        if (!rect && m_filed[id].filed && m_filed[id].always) return;  // stays where it is
+        Unfile(id);
+        Filing& f = m_filed[id];
+        if (rect && CellSpan(*rect, f)) {
+            for (int y = f.y0; y <= f.y1; ++y)
+                for (int x = f.x0; x <= f.x1; ++x) m_cells[Key(x, y)].push_back(id);
+        } else {
+            f.always = true;
+            m_always.push_back(id);
+        }
+        f.filed = true;
+    }
+
+    void Unfile(std::uint32_t id) {
+        Filing& f = m_filed[id];
+        if (!f.filed) return;
+        if (f.always) {
+            std::erase(m_always, id);
+        } else {
+            for (int y = f.y0; y <= f.y1; ++y)
+                for (int x = f.x0; x <= f.x1; ++x) std::erase(m_cells[Key(x, y)], id);
+        }
+        f = Filing{};
+    }
+
+    // The ids that may hold p, ascending (the list's order).
+    void Candidates(engine::Vector2 p, std::vector<std::uint32_t>& out) const {
+        out.assign(m_always.begin(), m_always.end());
+        const float cx = std::floor(p.x / m_side), cy = std::floor(p.y / m_side);
+        if (std::abs(cx) < kCellLimit && std::abs(cy) < kCellLimit) {
+            auto it = m_cells.find(Key(static_cast<int>(cx), static_cast<int>(cy)));
+            if (it != m_cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    struct Filing {
+        bool filed = false, always = false;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    static constexpr float kCellLimit = 1 << 24;  // cell numbers stay exact as floats and ints
+    static constexpr int kMostCells = 64;          // a larger rectangle is asked at every query
+
+    static std::uint64_t Key(int x, int y) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
+    }
+
+    // The cells the rectangle (edges included) touches; false when it is not filed in cells.
+    bool CellSpan(const engine::Rect& r, Filing& f) const {
+        const float x0 = std::floor(r.x / m_side), y0 = std::floor(r.y / m_side);
+        const float x1 = std::floor((r.x + r.width) / m_side), y1 = std::floor((r.y + r.height) / m_side);
+        for (float v : {x0, y0, x1, y1})
+            if (!(std::abs(v) < kCellLimit)) return false;  // also refuses NaN
+        if (x1 < x0 || y1 < y0 || (x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) return false;
+        f.x0 = static_cast<int>(x0);
+        f.y0 = static_cast<int>(y0);
+        f.x1 = static_cast<int>(x1);
+        f.y1 = static_cast<int>(y1);
+        return true;
+    }
+
+    float m_side = 1;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_cells;
+    std::vector<std::uint32_t> m_always;
+    std::vector<Filing> m_filed;
+};
+
+namespace {
+
 // The touch registries: a target is listed once, with a weak handle when it is an engine object
 // (so a destroyed one is skipped and pruned); any change marks the list for a re-sort.
 template <class Entry, class Target>
@@ -86,7 +178,8 @@ engine::GameObject* FirstHit(std::vector<Entry>& list, bool& dirty, Less less, H
 
 }  // namespace
 
-TilemapScene::TilemapScene() : _eventHandler(std::make_unique<SceneEventHandler>()) {}
+TilemapScene::TilemapScene()
+    : _touchGrid(std::make_unique<TouchGrid>()), _eventHandler(std::make_unique<SceneEventHandler>()) {}
 TilemapScene::~TilemapScene() = default;
 
 void TilemapScene::SetGridField(engine::Grid* grid) { _grid = grid; }
@@ -178,6 +271,7 @@ void TilemapScene::LoadSceneData() {
 
 void TilemapScene::OnDestroy() {
     _touchTargetList.clear();
+    _touchRectsValid = false;
     _touchTargetCellList.clear();
     _walkableObjectList.clear();
     if (_sceneBlock) {
@@ -337,13 +431,73 @@ engine::GameObject* TilemapScene::GetScreenTarget(engine::Vector3 screenPos, int
     return GetTouchTargetByCell(WorldToCell(world), mask);
 }
 
-// Point targets are asked in order as every target is, but a target whose hit rectangle is known
-// and does not hold the point is passed over without being asked: the rectangles sit in the list
-// itself, so a tap far from most targets reads one array. They are taken again whenever a
-// placement or a collider changed anywhere since (and after every re-sort); a change made while
-// the walk goes on (by a target's own test) makes the rest of the walk ask every target.
+// Files every live point target (after a change of the list): its transform is followed in the
+// placement log, and the grid's cell side is about twice the mean size of the rectangles.
+void TilemapScene::FileAllTouchTargets() {
+    _touchLogAt = engine::PlacementLogEnd();
+    _touchByTransform.clear();
+    double sizes = 0;
+    size_t withRect = 0;
+    for (size_t i = 0; i < _touchTargetList.size(); ++i) {
+        PointEntry& e = _touchTargetList[i];
+        e.hasRect = Alive(e) && e.target->GetTouchHitRect(e.rect);
+        e.nextSameTransform = kNoEntry;
+        if (e.hasRect && std::isfinite(e.rect.width) && std::isfinite(e.rect.height)) {
+            sizes += std::max(e.rect.width, e.rect.height);
+            ++withRect;
+        }
+        engine::GameObject* go = Alive(e) ? e.target->gameObject() : nullptr;
+        if (const engine::Transform* t = go ? go->GetTransform() : nullptr) {
+            t->FollowPlacement();
+            auto [it, fresh] = _touchByTransform.try_emplace(t, static_cast<std::uint32_t>(i));
+            if (!fresh) {
+                e.nextSameTransform = it->second;
+                it->second = static_cast<std::uint32_t>(i);
+            }
+        }
+    }
+    const double mean = withRect ? sizes / static_cast<double>(withRect) : 0;
+    _touchGrid->Reset(mean > 0 ? static_cast<float>(2 * mean) : 1.0f, _touchTargetList.size());
+    for (size_t i = 0; i < _touchTargetList.size(); ++i) {
+        const PointEntry& e = _touchTargetList[i];
+        if (Alive(e)) _touchGrid->File(static_cast<std::uint32_t>(i), e.hasRect ? &e.rect : nullptr);
+    }
+    _touchRectsValid = true;
+}
+
+void TilemapScene::FileTouchTarget(std::uint32_t index) {
+    PointEntry& e = _touchTargetList[index];
+    if (!Alive(e)) {
+        e.hasRect = false;
+        _touchGrid->Unfile(index);
+        return;
+    }
+    e.hasRect = e.target->GetTouchHitRect(e.rect);
+    _touchGrid->File(index, e.hasRect ? &e.rect : nullptr);
+}
+
+// Files again the targets of every transform logged since the last query; all of them when the
+// log has dropped entries this scene did not read, or holds more entries than there are targets.
+void TilemapScene::FollowTouchTargetMoves() {
+    std::span<const engine::Transform* const> moved;
+    if (!engine::PlacementLogSince(_touchLogAt, moved) || moved.size() > _touchTargetList.size()) {
+        FileAllTouchTargets();
+        return;
+    }
+    _touchLogAt = engine::PlacementLogEnd();
+    for (const engine::Transform* t : moved) {
+        auto it = _touchByTransform.find(t);
+        if (it == _touchByTransform.end()) continue;
+        for (std::uint32_t i = it->second; i != kNoEntry; i = _touchTargetList[i].nextSameTransform) FileTouchTarget(i);
+    }
+}
+
+// Point targets are asked in list order as before, but only those filed in the grid cell under
+// the point (and those without a rectangle): a target whose rectangle does not hold the point
+// cannot be hit. The rectangles follow each target's own moves and collider changes through the
+// placement log. A change made while the walk goes on (by a target's own test) makes the rest of
+// the walk ask every target after the one that made it.
 engine::GameObject* TilemapScene::GetTouchTarget(engine::Vector3 wolrdPos, int mask) {
-    if (_touchListDirty) _touchRectsValid = false;
     const auto less = [](const PointEntry& a, const PointEntry& b) {
         const int ia = a.target->GetTouchTargetSortIndex(), ib = b.target->GetTouchTargetSortIndex();
         if (ia != ib) return ia < ib;
@@ -351,27 +505,33 @@ engine::GameObject* TilemapScene::GetTouchTarget(engine::Vector3 wolrdPos, int m
     };
     if (_touchListDirty) {
         _touchListDirty = false;
+        _touchRectsValid = false;
         std::erase_if(_touchTargetList, [](const PointEntry& e) { return !Alive(e); });
         std::stable_sort(_touchTargetList.begin(), _touchTargetList.end(), less);
     }
-    auto epochsHold = [this] {
-        return _touchRectsValid && _touchRectsPlacement == engine::PlacementEpoch() &&
-               _touchRectsShape == engine::Collider2D::ShapeEpoch();
-    };
-    if (!epochsHold()) {
-        for (PointEntry& e : _touchTargetList) e.hasRect = Alive(e) && e.target->GetTouchHitRect(e.rect);
-        _touchRectsValid = true;
-        _touchRectsPlacement = engine::PlacementEpoch();
-        _touchRectsShape = engine::Collider2D::ShapeEpoch();
-    }
+    if (!_touchRectsValid)
+        FileAllTouchTargets();
+    else if (_touchLogAt != engine::PlacementLogEnd())
+        FollowTouchTargetMoves();
+
     const engine::Vector2 p = wolrdPos.XY();
-    bool rectsHold = true;  // only asking a target can change a placement or a collider
-    for (size_t i = 0; i < _touchTargetList.size(); ++i) {
+    _touchGrid->Candidates(p, _touchCandidates);
+    const std::uint64_t logAt = _touchLogAt;
+    const size_t listSize = _touchTargetList.size();
+    // By index and from a copy: a target's test may change the registry or the candidates.
+    for (size_t k = 0; k < _touchCandidates.size(); ++k) {
+        const std::uint32_t i = _touchCandidates[k];
         const PointEntry& e = _touchTargetList[i];
-        if (rectsHold && e.hasRect && !engine::Collider2D::InHitRect(e.rect, p)) continue;
+        if (e.hasRect && !engine::Collider2D::InHitRect(e.rect, p)) continue;
         auto* target = e.target;
         if (Alive(e) && target->GetTouchTarget(wolrdPos, mask)) return target->gameObject();
-        rectsHold = epochsHold();
+        if (engine::PlacementLogEnd() != logAt || _touchListDirty || _touchTargetList.size() != listSize) {
+            for (size_t j = i + 1; j < _touchTargetList.size(); ++j) {
+                auto* next = _touchTargetList[j].target;
+                if (Alive(_touchTargetList[j]) && next->GetTouchTarget(wolrdPos, mask)) return next->gameObject();
+            }
+            return nullptr;
+        }
     }
     return nullptr;
 }

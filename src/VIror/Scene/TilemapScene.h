@@ -6,8 +6,10 @@
 // and converts between cells, grid-local, world and screen positions (cells 1 x 0.5, see
 // engine::Grid). Subclasses (the home city, the world map) override the virtual steps and call
 // the base. Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/Fwd.h"
@@ -129,19 +131,29 @@ private:
         ITouchTarget* target;
         engine::Ref<engine::Object> life;  // set when the target is an engine object
         bool weak;
-        bool hasRect = false;  // rect holds the target's hit rectangle at the kept epochs
+        bool hasRect = false;  // rect holds the target's hit rectangle as of the last filing
         engine::Rect rect;
+        // The next entry whose target's object has the same transform (or kNoEntry).
+        std::uint32_t nextSameTransform = 0;
     };
+    // The point targets' rectangles filed in a grid of world cells (TilemapScene.cpp).
+    class TouchGrid;
     struct CellEntry {
         ITouchTargetCell* target;
         engine::Ref<engine::Object> life;
         bool weak;
     };
     std::vector<PointEntry> _touchTargetList;
-    // The epochs the point entries' rectangles were taken at; stale when either has moved on.
+    // The point entries' rectangles are filed in _touchGrid and follow the placement log from
+    // _touchLogAt on; the whole list is filed again after any change of the list itself.
+    std::unique_ptr<TouchGrid> _touchGrid;
     bool _touchRectsValid = false;
-    unsigned _touchRectsPlacement = 0;
-    unsigned _touchRectsShape = 0;
+    std::uint64_t _touchLogAt = 0;
+    std::unordered_map<const engine::Transform*, std::uint32_t> _touchByTransform;  // first entry
+    std::vector<std::uint32_t> _touchCandidates;
+    void FileAllTouchTargets();
+    void FileTouchTarget(std::uint32_t index);
+    void FollowTouchTargetMoves();
     std::vector<CellEntry> _touchTargetCellList;
     engine::Ref<engine::GameObject> _dynamicRootNode;
     engine::Ref<GearActiveGroupMgr> _gearActiveGroupMgr;

@@ -16,6 +16,7 @@
 #include "Test/TestTween.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "VIror/Core/AssetManager/AssetManager.h"
+#include "VIror/Core/AssetManager/AssetPath.h"
 #include "common/BundleWriter.h"
 #include "common/EngineFixture.h"
 #include "common/LoopbackHttpServer.h"
@@ -111,11 +112,15 @@ TEST_F(TestMain, MathRoutineLogsMatricesInTheEngineFormat) {
 TEST_F(TestMain, FileRoutineWritesAndRemovesItsFolderInThePersistentFolder) {
     testing_support::TempDir persistent;
     const std::string before = engine::Application::GetPersistentDataPath();
+    // The asset paths keep the persistent folder they first read: forget it on the way in and out,
+    // so this run writes into its own folder and later tests (or a repeat) read theirs.
     engine::Application::SetPersistentDataPath(persistent.Str());
+    VIror::AssetPath::ResetCache();
     auto* t = Make();
     engine::LogCapture capture;
     TestMainDoor::TestFile(*t);
     engine::Application::SetPersistentDataPath(before);
+    VIror::AssetPath::ResetCache();
     const std::string p = (persistent.Path() / "test").string();
     EXPECT_TRUE(capture.Contains("write1:" + p + " wirte2:" + p + "/aa.txt")) << Messages(capture)[0];
     EXPECT_FALSE(std::filesystem::exists(persistent.Path() / "test"));

@@ -2,6 +2,7 @@
 -- by a chunk manager around an eye that pans across the layer, and a walking figure that reports
 -- when it enters and leaves the visible chunks. Runs from frame 90 to frame 230.
 local log = require "game.log"
+local roots = require "game.roots"
 
 local M = {}
 
@@ -66,12 +67,7 @@ local function counts()
 end
 
 local function opened(scene)
-    local roots = scene:GetRootGameObjects()
-    local layer, eyeObject
-    for i = 0, #roots - 1 do
-        if roots[i].name == "Decorations" then layer = roots[i] end
-        if roots[i].name == "DecorationEye" then eyeObject = roots[i] end
-    end
+    local layer, eyeObject = roots.find(scene, "Decorations", "DecorationEye")
     eye = eyeObject.transform  -- its camera only frames the streaming; it never draws
     mgr = layer:GetComponent(VIror.ChunkLoadMgr)
     mgr.scenePrefabInfo = records()

@@ -2,6 +2,7 @@
 -- skeleton (samples/game/figures), walk while they move, face their heading (mirrored for two of
 -- the four facings) and idle once they stop. Their animation events are logged.
 local log = require "game.log"
+local roots = require "game.roots"
 
 local M = {}
 
@@ -82,12 +83,7 @@ local function ambientCounts()
 end
 
 local function ambientOpened(scene)
-    local roots = scene:GetRootGameObjects()
-    local layer, templates
-    for i = 0, #roots - 1 do
-        if roots[i].name == "Ambient" then layer = roots[i] end
-        if roots[i].name == "AmbientTemplates" then templates = roots[i] end
-    end
+    local layer, templates = roots.find(scene, "Ambient", "AmbientTemplates")
     if layer == nil or templates == nil then
         log.error("ambient: scene without its layer")
         return

@@ -18,8 +18,9 @@ public:
     // The object a query answers when this target is hit.
     virtual engine::GameObject* gameObject() const = 0;
     // A world rectangle outside which GetTouchTarget is false for any mask, and which stays right
-    // while engine::PlacementEpoch and engine::Collider2D::ShapeEpoch stand; false when the target
-    // has none (it is then asked at every query).
+    // until the target's object moves (its transform or one above it) or a collider of that
+    // object changes, is enabled, disabled or destroyed; false when the target has none (it is
+    // then asked at every query).
     virtual bool GetTouchHitRect(engine::Rect& worldRect) {
         (void)worldRect;
         return false;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "VIror/Core/AStart/AstartFinder.h"
 #include "VIror/Scene/AStart/SceneBlock.h"
@@ -502,4 +504,84 @@ TEST_F(TilemapScene, KeptHitRectanglesFollowEveryChange) {
     EXPECT_GT(plain.asked, askedBefore);  // no rectangle: asked at every query
     plain.hit = true;
     EXPECT_EQ(hitAt(100, 100), "Plain");
+}
+
+// Targets moving, resizing, switching their colliders off and on, and dying between taps (one at
+// a time, a parent carrying a group, and a burst of more moves than the scene's change log keeps):
+// every tap answers what a plain scan of the targets in registration order, sorted by local y,
+// answers with each collider's own test.
+TEST_F(TilemapScene, TapsAfterMovesAnswerThePlainScanInListOrder) {
+    auto* scene = MakeScene("Town");
+    auto* group = engine::GameObject::Create("Group");
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> place(-6, 6), size(0.2f, 3);
+    struct Target {
+        engine::GameObject* go;
+        engine::BoxCollider2D* box;
+        float localY;
+    };
+    std::vector<Target> targets;
+    for (int i = 0; i < 80; ++i) {
+        auto* go = engine::GameObject::Create("t" + std::to_string(i), i % 4 == 0 ? group->GetTransform() : nullptr);
+        go->GetTransform()->SetLocalPosition({place(rng), place(rng), 0});
+        auto* box = go->AddComponent<engine::BoxCollider2D>();
+        box->SetSize({i == 5 ? 40.0f : size(rng), size(rng)});  // one too large for the cells
+        auto* bound = go->AddComponent<VIror::ObjectBoundComp>();
+        bound->SetTouchMask(-1);
+        scene->AddTouchTarget(bound);
+        targets.push_back({go, box, go->GetTransform()->GetLocalPosition().y});
+    }
+    PlainPointTarget plain(engine::GameObject::Create("Plain"), 3);  // no rectangle, never hit
+    plain.hit = false;
+    scene->AddTouchTarget(&plain);
+    // The scene's order: sorted once by local y when first asked, kept while targets move.
+    std::stable_sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) { return a.localY < b.localY; });
+    std::vector<bool> dead(targets.size());
+    auto scan = [&](engine::Vector2 p) {
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (!dead[i] && targets[i].box->OverlapPoint(p)) return targets[i].go->GetName();
+        return std::string("none");
+    };
+    auto tap = [&](engine::Vector2 p) {
+        engine::GameObject* hit = scene->GetTouchTarget({p.x, p.y, 0}, -1);
+        return hit ? hit->GetName() : std::string("none");
+    };
+    int hits = 0;
+    auto tapAround = [&](int round) {
+        for (int k = 0; k < 6; ++k) {
+            const engine::Vector2 p{place(rng), place(rng)};
+            const std::string expected = scan(p);
+            ASSERT_EQ(tap(p), expected) << "round " << round << " at " << p.x << ", " << p.y;
+            hits += expected != "none";
+        }
+    };
+    tapAround(-1);
+    std::uniform_int_distribution<size_t> pick(0, targets.size() - 1);
+    for (int round = 0; round < 300; ++round) {
+        size_t i = pick(rng);
+        while (dead[i]) i = (i + 1) % targets.size();
+        Target& t = targets[i];
+        switch (round % 7) {
+            case 0: group->GetTransform()->SetPosition({place(rng) / 3, place(rng) / 3, 0}); break;
+            case 1: t.box->SetSize({size(rng), size(rng)}); break;
+            case 2: t.box->SetEnabled(!t.box->IsEnabled()); break;
+            case 3:
+                if (round % 5 == 0) {
+                    engine::Object::DestroyImmediate(t.go);
+                    dead[i] = true;
+                }
+                break;
+            default: t.go->GetTransform()->SetLocalPosition({place(rng), place(rng), 0});
+        }
+        tapAround(round);
+    }
+    for (int n = 0; n < 9000; ++n) {  // each move read back, so each one is logged
+        const size_t i = static_cast<size_t>(n) % targets.size();
+        if (dead[i]) continue;
+        targets[i].go->GetTransform()->SetLocalPosition({place(rng), place(rng), 0});
+        (void)targets[i].go->GetTransform()->LocalToWorld();
+    }
+    tapAround(1000);
+    EXPECT_GT(hits, 300);
+    EXPECT_EQ(plain.asked, 6 * 302 - hits);  // no rectangle: asked at every tap that nothing else took
 }
