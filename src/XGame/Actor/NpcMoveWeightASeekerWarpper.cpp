@@ -1,5 +1,7 @@
 #include "XGame/Actor/NpcMoveWeightASeekerWarpper.h"
 
+#include <algorithm>
+
 #include "VIror/Core/AStart/ASeeker.h"
 #include "VIror/Core/AStart/AstartFinder.h"
 #include "VIror/Scene/AStart/SceneBlock.h"
@@ -24,7 +26,7 @@ int NpcMoveWeightASeekerWarpper::CombineWeights(int tile, int safety) {
     return tile < 0 ? tile : safety;
 }
 
-int NpcMoveWeightASeekerWarpper::CheckWeight(const ByteArray&, int index) {
+int NpcMoveWeightASeekerWarpper::CellWeight(int index) {
     MapCell* mc = detail::HomeMapCell(_home.Get(), CellOfIndex(index));
     if (!mc) return 1;
     const std::optional<int> tile = detail::TileMoveWeight(mc->MovableTileRes.get());
@@ -40,6 +42,52 @@ int NpcMoveWeightASeekerWarpper::CheckWeight(const ByteArray&, int index) {
         }
     }
     return CombineWeights(*tile, safety);
+}
+
+int NpcMoveWeightASeekerWarpper::RefreshedWeight(int index) {
+    const MapCellEdits::Journal& journal = MapCellEdits::journal;
+    const SceneBlock* block = _sceneBlock.get();
+    const engine::Vector3Int start = block ? block->GetStartPosition() : engine::Vector3Int{};
+    const engine::Vector3Int size = block ? block->GetSize() : engine::Vector3Int{};
+    const ByteArray* layer = block ? &block->GetBlockData() : nullptr;
+    size_t cells = 0;
+    if (layer && *layer && size.x > 0 && size.y > 0)
+        cells = std::min(static_cast<size_t>(size.x) * static_cast<size_t>(size.y), (*layer)->size());
+    const bool tableSeen = TableAsSeen();
+    if (!tableSeen) {
+        if (weightList)
+            _tableSeen.assign(weightList->begin(), weightList->end());
+        else
+            _tableSeen.clear();
+    }
+    if (_weights.size() != cells || _weightsStart != start || _weightsWidth != size.x) {
+        _weights.assign(cells, Slot{});
+        _stamp = 1;
+        _weightsStart = start;
+        _weightsWidth = size.x;
+    } else if (!tableSeen || _weightsAt < journal.lastWhole || journal.count - _weightsAt > MapCellEdits::Kept) {
+        ForgetWeights();
+    } else {
+        for (std::uint64_t n = _weightsAt; n < journal.count; ++n) {
+            const engine::Vector3Int c = journal.cells[n % MapCellEdits::Kept];
+            const int64_t dx = int64_t{c.x} - start.x, dy = int64_t{c.y} - start.y;
+            if (dx < 0 || dy < 0 || dx >= size.x || dy >= size.y) continue;
+            const size_t i = static_cast<size_t>(dx + dy * size.x);
+            if (i < cells) _weights[i].stamp = 0;
+        }
+    }
+    _weightsAt = journal.count;
+    if (static_cast<size_t>(index) >= cells) return CellWeight(index);
+    Slot& slot = _weights[static_cast<size_t>(index)];
+    if (slot.stamp != _stamp) slot = Slot{CellWeight(index), _stamp};
+    return slot.weight;
+}
+
+void NpcMoveWeightASeekerWarpper::ForgetWeights() {
+    if (++_stamp != 0) return;
+    // The stamps went round: clear them all once.
+    for (Slot& slot : _weights) slot.stamp = 0;
+    _stamp = 1;
 }
 
 float NpcMoveWeightASeekerWarpper::CalPathDuration(engine::Vector3 sPos, const std::vector<engine::Vector3>& pathPosList,
