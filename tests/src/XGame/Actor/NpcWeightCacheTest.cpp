@@ -91,7 +91,8 @@ TEST_F(NpcWeightCache, TheFlatWeightsFollowEveryEdit) {
     Policy w(home);
     // Default coefficients: a cell at warmth 0 has safety 85 (the middle entry); a heat point of 30
     // brings its cell to 2.5 (the NaN entry, which blocks).
-    auto table = std::make_shared<std::vector<Vector3>>(std::vector<Vector3>{{-1000, 40, kNaN}, {40, 90, 3}, {90, 1000, -2}});
+    auto table = std::make_shared<std::vector<Vector3>>(
+        std::vector<Vector3>{{-1000, 40, kNaN}, {40, 90, 3}, {90, 1000, -2}});
     w.SetWeightList(table);
     ExpectAgree(w, "loading");
     const VIror::ByteArray& layer = w.GetSceneBlock()->GetBlockData();
@@ -134,7 +135,7 @@ TEST_F(NpcWeightCache, TheFlatWeightsFollowEveryEdit) {
         for (int x = 0; x < 320; ++x) Cells().SetCellXYTransmitFactor(x, y, 0.5f);
     Cells().SetCellXYHeatPointState(20, 1, true, 30);
     ExpectAgree(w, "a heat point");
-    EXPECT_EQ(w.CheckWeight(layer, Index(20, 1)) < 0, w.CellWeight(Index(20, 1)) < 0);
+    EXPECT_EQ(w.CheckWeight(layer, Index(20, 1)), INT_MIN);  // safety 2.5: the NaN entry
     const float before = Cells().GetMapCell(22, 1)->degree;
     int steps = 0;
     for (; Cells().GetComputer()->IsDataChange() && steps < 2000; ++steps) Cells().Update();
