@@ -15,7 +15,7 @@
 namespace VIror {
 
 NpcMoveWeightASeekerWarpper::NpcMoveWeightASeekerWarpper(TilemapScene* scene) : NormalASeekerWarpper(scene) {
-    if (_seeker) _seeker->SetWeight(true, [this](const ByteArray& data, int index) { return CheckWeight(data, index); });
+    if (_seeker) _seeker->SetWeight(true, [this](const ByteArray&, int index) { return SearchWeight(index); });
 }
 
 int NpcMoveWeightASeekerWarpper::CombineWeights(int tile, int safety) {
@@ -30,6 +30,7 @@ int NpcMoveWeightASeekerWarpper::CellWeight(int index) {
     MapCell* mc = detail::HomeMapCell(_home.Get(), CellOfIndex(index));
     if (!mc) return 1;
     const std::optional<int> tile = detail::TileMoveWeight(mc->MovableTileRes.get());
+    if (mc->MovableTileRes) SeeTile(mc->MovableTileRes);
     if (!tile) return 1;
     int safety = 0;
     if (weightList) {
@@ -53,19 +54,14 @@ int NpcMoveWeightASeekerWarpper::RefreshedWeight(int index) {
     size_t cells = 0;
     if (layer && *layer && size.x > 0 && size.y > 0)
         cells = std::min(static_cast<size_t>(size.x) * static_cast<size_t>(size.y), (*layer)->size());
-    const bool tableSeen = TableAsSeen();
-    if (!tableSeen) {
-        if (weightList)
-            _tableSeen.assign(weightList->begin(), weightList->end());
-        else
-            _tableSeen.clear();
-    }
     if (_weights.size() != cells || _weightsStart != start || _weightsWidth != size.x) {
         _weights.assign(cells, Slot{});
         _stamp = 1;
         _weightsStart = start;
         _weightsWidth = size.x;
-    } else if (!tableSeen || _weightsAt < journal.lastWhole || journal.count - _weightsAt > MapCellEdits::Kept) {
+        _tilesSeen.clear();
+        _lastTileSeen = nullptr;
+    } else if (_weightsAt < journal.lastWhole || journal.count - _weightsAt > MapCellEdits::Kept) {
         ForgetWeights();
     } else {
         for (std::uint64_t n = _weightsAt; n < journal.count; ++n) {
@@ -84,10 +80,32 @@ int NpcMoveWeightASeekerWarpper::RefreshedWeight(int index) {
 }
 
 void NpcMoveWeightASeekerWarpper::ForgetWeights() {
+    // No entry rests on any resource seen so far.
+    _tilesSeen.clear();
+    _lastTileSeen = nullptr;
     if (++_stamp != 0) return;
     // The stamps went round: clear them all once.
     for (Slot& slot : _weights) slot.stamp = 0;
     _stamp = 1;
+}
+
+void NpcMoveWeightASeekerWarpper::Reseen() {
+    ForgetWeights();
+    _moveWeighSeen = GameContext::TileResFloatConfig_MoveWeigh;
+    if (weightList)
+        _tableSeen.assign(weightList->begin(), weightList->end());
+    else
+        _tableSeen.clear();
+}
+
+void NpcMoveWeightASeekerWarpper::SeeTile(const std::shared_ptr<MainSceneMgr::TileRes>& res) {
+    if (res.get() == _lastTileSeen) return;
+    _lastTileSeen = res.get();
+    for (const TileSeen& t : _tilesSeen)
+        if (t.res == res) return;
+    const int at = _moveWeighSeen;
+    const bool has = at >= 0 && static_cast<size_t>(at) < res->fConfig.size();
+    _tilesSeen.push_back({res, has, has ? std::bit_cast<std::uint32_t>(res->fConfig[static_cast<size_t>(at)]) : 0u});
 }
 
 float NpcMoveWeightASeekerWarpper::CalPathDuration(engine::Vector3 sPos, const std::vector<engine::Vector3>& pathPosList,

@@ -30,6 +30,9 @@ public:
     void AttachTilemapTag(int tilemapTag) { TilemapTag |= tilemapTag; }
     void DetachTilemapTag(int tilemapTag) { TilemapTag &= ~tilemapTag; }
     float GetMapCellSafety() { return Safety->GetCurrentValue(degree); }
+    // Tells the movement caches that this cell changed (C++ that writes MovableTileRes or Safety
+    // directly calls it; the script properties do).
+    void NoteEdit() const { MapCellEdits::NoteCell({x, y, 0}); }
     // One CPU spreading step from a neighbour (the GPU step does not use it).
     void heatConduction(const MapCell& neiMC, float weight) {
         if (!bLockDegree) degree += neiMC.degree * weight * neiMC.factor;

@@ -4,8 +4,9 @@
 // cell weights can tell cheaply whether they still hold. Every edit advances `count`; an edit of one
 // cell also leaves its absolute cell among the last `Kept` entries, while an edit that may touch any
 // cell sets `lastWhole`. The map-cell manager's edits and copy-backs and the setters of MapCell and
-// MCSafety note themselves; C++ code that writes a map cell's public fields directly calls NoteAll
-// (or NoteCell) afterwards. Main thread only.
+// MCSafety (every script write of them among them) note themselves; C++ code that writes a map
+// cell's public fields directly calls NoteAll (or NoteCell) afterwards. Tile resources' float lists
+// are not journaled: the caches compare what they read of them. Main thread only.
 #include <array>
 #include <cstdint>
 

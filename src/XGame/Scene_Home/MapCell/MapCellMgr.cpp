@@ -259,7 +259,7 @@ const MapCellComputer::SnowEnumTable& MapCellMgr::GetSnowEnumList() const {
 
 void MapCellMgr::MarkDataChanged() {
     if (mMCComputer) mMCComputer->SetDataChange(true);
-    MapCellEdits::NoteAll();  // also what scripts call after writing cells' fields directly
+    MapCellEdits::NoteAll();
 }
 
 std::vector<std::shared_ptr<MapCell>> MapCellMgr::GetMapCellArray() const {

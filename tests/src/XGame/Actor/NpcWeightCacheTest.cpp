@@ -15,7 +15,9 @@
 #include "XGame/Scene_Home/MainSceneMgr.h"
 #include "XGame/Scene_Home/MapCell/MapCell.h"
 #include "XGame/Scene_Home/MapCell/MapCellMgr.h"
+#include "VIror/Core/GameContext.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/lua/LuaEnv.h"
 #include "src/XGame/Scene_Home/HomeSceneFixture.h"
 
 using engine::Vector3;
@@ -39,6 +41,7 @@ protected:
         HomeSceneTest::SetUp();
         MainSceneMgr::DestoryInstance();
         saved = {VIror::MCSafety::baseVal, VIror::MCSafety::degreeRatio, VIror::MCSafety::degreeReference};
+        savedMoveWeigh = VIror::GameContext::TileResFloatConfig_MoveWeigh;
         auto* reg = MainSceneMgr::Instance();
         // (priority, speed ratio, move weight): a plain weight, a list too short for the weight, a
         // NaN weight, an infinite one.
@@ -55,6 +58,7 @@ protected:
         VIror::MCSafety::baseVal = saved[0];
         VIror::MCSafety::degreeRatio = saved[1];
         VIror::MCSafety::degreeReference = saved[2];
+        VIror::GameContext::TileResFloatConfig_MoveWeigh = savedMoveWeigh;
         HomeSceneTest::TearDown();
         MainSceneMgr::DestoryInstance();
     }
@@ -85,6 +89,7 @@ protected:
     const int Road = MainSceneMgr::RoadTag;
     std::unique_ptr<engine::TextAsset> otherScene;
     std::array<float, 3> saved{};
+    int savedMoveWeigh = 0;
 };
 
 TEST_F(NpcWeightCache, TheFlatWeightsFollowEveryEdit) {
@@ -160,6 +165,69 @@ TEST_F(NpcWeightCache, TheFlatWeightsFollowEveryEdit) {
     Policy fresh(home);
     fresh.SetWeightList(table);
     ExpectAgree(fresh, "a scene change, a policy made on the new scene");
+}
+
+}  // namespace
+
+namespace {
+
+// The scripts' own writes, each seen by the next weight read without any further call: by direct
+// questions to a policy that answered every cell before, and by the first search of another policy
+// that searched over the cell before.
+TEST_F(NpcWeightCache, ScriptWritesReachTheNextWeightRead) {
+    auto table = std::make_shared<std::vector<Vector3>>(
+        std::vector<Vector3>{{-1000, 40, 5}, {40, 90, 3}, {90, 1000, -2}});
+    Policy direct(home), searched(home);
+    direct.SetWeightList(table);
+    searched.SetWeightList(table);
+    const VIror::ByteArray& layer = direct.GetSceneBlock()->GetBlockData();
+    searched.GetSeeker()->SetCheckBlock(false);
+    engine::lua::LuaEnv lua;
+    lua.SetGlobal("mcMgr", home->GetMCMgr());
+    lua.DoString(R"(
+        function cell(x, y) return mcMgr:GetMapCell(x, y) end
+        function road(type) return VIror.MainSceneMgr.Instance:GetTileRes(VIror.MainSceneMgr.RoadTag, type) end
+    )");
+    // Road types run (x * 3 + y) % 5: (2, 0) road 1 (weight 2.9), (2, 1) road 2 (no weight), (1, 0)
+    // road 3 (NaN), (3, 0) road 4 (infinite); safety 85 everywhere picks 3 from the table.
+    struct Write {
+        const char* what;
+        const char* lua;
+        int x, y;      // a cell whose weight the write changes
+        bool changes;  // false: the write leaves every weight as it was
+    };
+    const Write writes[] = {
+        {"a movable tile set", "cell(2, 1).MovableTileRes = road(4)", 2, 1, true},
+        {"a movable tile cleared", "cell(2, 0).MovableTileRes = nil", 2, 0, true},
+        {"a resource's float list replaced", "road(1).fConfig = {1, 1, 7}", 7, 0, true},
+        {"a resource's float list shortened", "road(1).fConfig = {1, 1}", 7, 0, true},
+        {"a resource's float list grown", "road(2).fConfig = {1, 1, -4}", 4, 0, true},
+        {"an element of a list read from a resource", "local l = road(2).fConfig; l[2] = 8", 4, 0, false},
+        {"the move-weight slot moved", "VIror.GameContext.TileResFloatConfig_MoveWeigh = 1", 4, 0, true},
+        {"a cell's warmth", "cell(5, 1).Degree = 30", 5, 1, true},
+        {"a safety coefficient", "VIror.MCSafety.baseVal = 40", 6, 0, true},
+        {"a cell's safety record replaced", "cell(5, 0).Safety = VIror.MCSafety()", 5, 0, false},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        const int i = Index(w.x, w.y);
+        // Both policies hold the cell: one answered every cell, the other searched onto it.
+        ExpectAgree(direct, "the reads before the write");
+        std::vector<Vector3Int> path;
+        ASSERT_TRUE(searched.GetSeeker()->FindPath({w.x - 1, w.y, 0}, {w.x, w.y, 0}, path));
+        const int before = direct.CellWeight(i);
+        lua.DoString(w.lua);
+        EXPECT_EQ(direct.CellWeight(i) != before, w.changes) << "the case itself";
+        EXPECT_EQ(direct.CheckWeight(layer, i), direct.CellWeight(i));
+        ExpectAgree(direct, w.what);
+        path.clear();
+        ASSERT_TRUE(searched.GetSeeker()->FindPath({w.x - 1, w.y, 0}, {w.x, w.y, 0}, path));
+        EXPECT_EQ(path.back().z, searched.CellWeight(i)) << "the first search after the write";
+        EXPECT_EQ(searched.GetSeeker()->GetWeightFunc()(layer, i), searched.CellWeight(i));
+    }
+    // A cell always keeps a safety record: the cell's weight reads it.
+    EXPECT_THROW(lua.DoString("cell(5, 0).Safety = nil"), std::exception);
+    EXPECT_NE(Cells().GetMapCell(5, 0)->Safety, nullptr);
 }
 
 }  // namespace
