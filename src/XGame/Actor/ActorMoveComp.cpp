@@ -14,6 +14,7 @@
 #include "XGame/Actor/detail/HomeCell.h"
 #include "XGame/Actor/detail/WalkTime.h"
 #include "XGame/Scene_Home/MainScene.h"
+#include "XGame/Scene_Home/MapCell/MapCellEdits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -47,6 +48,7 @@ const std::shared_ptr<EventManager>& ActorMoveComp::GetEventManager() {
 void ActorMoveComp::SetCurrentScene(TilemapScene* scene) {
     _currentScene = scene;
     _home = detail::AsHome(scene);
+    _factorAt = UINT64_MAX;
 }
 
 TilemapScene* ActorMoveComp::GetCurrentScene() const { return _currentScene.Get(); }
@@ -255,7 +257,18 @@ void ActorMoveComp::MovementStep(float dt) {
     TilemapScene* scene = _currentScene.Get();
     engine::Transform* t = GetTransform();
     const engine::Vector3 here = t->GetLocalPosition();
-    const float factor = scene ? detail::HomeTileSpeedFactor(_home.Get(), scene->LocalToCell(here)) : 1.0f;
+    float factor = 1.0f;
+    if (scene) {
+        // The factor of the cell underfoot is taken again when the actor enters another cell or
+        // a map cell may have changed.
+        const engine::Vector3Int cell = scene->LocalToCell(here);
+        if (cell != _factorCell || _factorAt != MapCellEdits::journal.count) {
+            _factor = detail::HomeTileSpeedFactor(_home.Get(), cell);
+            _factorCell = cell;
+            _factorAt = MapCellEdits::journal.count;
+        }
+        factor = _factor;
+    }
     float speed = factor * _speed * _roadspeed;
     SpeedReductionInfo& r = _speedReductionInfo;
     if (r.duration > 0) {

@@ -9,6 +9,7 @@
 // Followers are held weakly: a destroyed follower drops out of its leader's chain and numbering;
 // a destroyed leader releases its followers (FollowerIndex -1), which then walk on their own.
 // Main thread only; a frame at steady state allocates nothing.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -143,6 +144,10 @@ private:
     std::shared_ptr<EventManager> _eventManger;
     engine::Ref<TilemapScene> _currentScene;
     engine::Ref<MainScene> _home;  // the scene as the home city, null for any other
+    // The tile speed factor of _factorCell, as of map-cell edit count _factorAt.
+    float _factor = 1;
+    engine::Vector3Int _factorCell;
+    std::uint64_t _factorAt = UINT64_MAX;
     bool _moveAlways = true;
     engine::Vector3 _lastMovePos;
     int _onRoadState = 0;

@@ -1,5 +1,7 @@
 #include "XGame/Actor/NpcMoveWeightASeekerWarpper.h"
 
+#include <algorithm>
+
 #include "VIror/Core/AStart/ASeeker.h"
 #include "VIror/Core/AStart/AstartFinder.h"
 #include "VIror/Scene/AStart/SceneBlock.h"
@@ -13,7 +15,7 @@
 namespace VIror {
 
 NpcMoveWeightASeekerWarpper::NpcMoveWeightASeekerWarpper(TilemapScene* scene) : NormalASeekerWarpper(scene) {
-    if (_seeker) _seeker->SetWeight(true, [this](const ByteArray& data, int index) { return CheckWeight(data, index); });
+    if (_seeker) _seeker->SetWeight(true, [this](const ByteArray&, int index) { return SearchWeight(index); });
 }
 
 int NpcMoveWeightASeekerWarpper::CombineWeights(int tile, int safety) {
@@ -24,10 +26,11 @@ int NpcMoveWeightASeekerWarpper::CombineWeights(int tile, int safety) {
     return tile < 0 ? tile : safety;
 }
 
-int NpcMoveWeightASeekerWarpper::CheckWeight(const ByteArray&, int index) {
+int NpcMoveWeightASeekerWarpper::CellWeight(int index) {
     MapCell* mc = detail::HomeMapCell(_home.Get(), CellOfIndex(index));
     if (!mc) return 1;
     const std::optional<int> tile = detail::TileMoveWeight(mc->MovableTileRes.get());
+    if (mc->MovableTileRes) SeeTile(mc->MovableTileRes);
     if (!tile) return 1;
     int safety = 0;
     if (weightList) {
@@ -40,6 +43,69 @@ int NpcMoveWeightASeekerWarpper::CheckWeight(const ByteArray&, int index) {
         }
     }
     return CombineWeights(*tile, safety);
+}
+
+int NpcMoveWeightASeekerWarpper::RefreshedWeight(int index) {
+    const MapCellEdits::Journal& journal = MapCellEdits::journal;
+    const SceneBlock* block = _sceneBlock.get();
+    const engine::Vector3Int start = block ? block->GetStartPosition() : engine::Vector3Int{};
+    const engine::Vector3Int size = block ? block->GetSize() : engine::Vector3Int{};
+    const ByteArray* layer = block ? &block->GetBlockData() : nullptr;
+    size_t cells = 0;
+    if (layer && *layer && size.x > 0 && size.y > 0)
+        cells = std::min(static_cast<size_t>(size.x) * static_cast<size_t>(size.y), (*layer)->size());
+    if (_weights.size() != cells || _weightsStart != start || _weightsWidth != size.x) {
+        _weights.assign(cells, Slot{});
+        _stamp = 1;
+        _weightsStart = start;
+        _weightsWidth = size.x;
+        _tilesSeen.clear();
+        _lastTileSeen = nullptr;
+    } else if (_weightsAt < journal.lastWhole || journal.count - _weightsAt > MapCellEdits::Kept) {
+        ForgetWeights();
+    } else {
+        for (std::uint64_t n = _weightsAt; n < journal.count; ++n) {
+            const engine::Vector3Int c = journal.cells[n % MapCellEdits::Kept];
+            const int64_t dx = int64_t{c.x} - start.x, dy = int64_t{c.y} - start.y;
+            if (dx < 0 || dy < 0 || dx >= size.x || dy >= size.y) continue;
+            const size_t i = static_cast<size_t>(dx + dy * size.x);
+            if (i < cells) _weights[i].stamp = 0;
+        }
+    }
+    _weightsAt = journal.count;
+    if (static_cast<size_t>(index) >= cells) return CellWeight(index);
+    Slot& slot = _weights[static_cast<size_t>(index)];
+    if (slot.stamp != _stamp) slot = Slot{CellWeight(index), _stamp};
+    return slot.weight;
+}
+
+void NpcMoveWeightASeekerWarpper::ForgetWeights() {
+    // No entry rests on any resource seen so far.
+    _tilesSeen.clear();
+    _lastTileSeen = nullptr;
+    if (++_stamp != 0) return;
+    // The stamps went round: clear them all once.
+    for (Slot& slot : _weights) slot.stamp = 0;
+    _stamp = 1;
+}
+
+void NpcMoveWeightASeekerWarpper::Reseen() {
+    ForgetWeights();
+    _moveWeighSeen = GameContext::TileResFloatConfig_MoveWeigh;
+    if (weightList)
+        _tableSeen.assign(weightList->begin(), weightList->end());
+    else
+        _tableSeen.clear();
+}
+
+void NpcMoveWeightASeekerWarpper::SeeTile(const std::shared_ptr<MainSceneMgr::TileRes>& res) {
+    if (res.get() == _lastTileSeen) return;
+    _lastTileSeen = res.get();
+    for (const TileSeen& t : _tilesSeen)
+        if (t.res == res) return;
+    const int at = _moveWeighSeen;
+    const bool has = at >= 0 && static_cast<size_t>(at) < res->fConfig.size();
+    _tilesSeen.push_back({res, has, has ? std::bit_cast<std::uint32_t>(res->fConfig[static_cast<size_t>(at)]) : 0u});
 }
 
 float NpcMoveWeightASeekerWarpper::CalPathDuration(engine::Vector3 sPos, const std::vector<engine::Vector3>& pathPosList,

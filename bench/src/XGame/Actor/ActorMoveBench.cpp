@@ -5,7 +5,7 @@
 //   outside the timed step, and their share of the whole frame is printed beside it; the
 //   allocations of whole frames after a warm-up are counted;
 // - the NPC seeker's weight per cell, and searches through it, against a plain int table in the
-//   same finder.
+//   same finder; and the same searches right after an edit of every map cell.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -85,6 +85,7 @@ Home MakeHome() {
     for (int y = 0; y < Side; ++y)
         for (int x = 0; x < Side; ++x)
             h.scene->GetMCMgr()->GetMapCell(x, y)->MovableTileRes = tiles[static_cast<size_t>((x * 7 + y * 3) % 5)];
+    VIror::MapCellEdits::NoteAll();
     return h;
 }
 
@@ -247,6 +248,16 @@ void BM_NpcWeightAgainstTable(benchmark::State& state) {
     double oursCells = 0, plainCells = 0, oursSearch = 0, plainSearch = 0;
     int64_t sinkOurs = 0, sinkPlain = 0;
     long oursSteps = 0, plainSteps = 0;
+    // The 100 trips through one seeker; answers the cells of all paths.
+    auto searchAll = [&](VIror::ASeeker& seeker) {
+        long steps = 0;
+        for (auto& [a, b] : trips) {
+            path.clear();
+            seeker.FindPath(a, b, path);
+            steps += static_cast<long>(path.size());
+        }
+        return steps;
+    };
     for (auto _ : state) {
         oursCells += testing_support::TimeSeconds([&] {
             for (int i = 0; i < cells; ++i) sinkOurs += npc.CheckWeight(layer, i);
@@ -254,28 +265,26 @@ void BM_NpcWeightAgainstTable(benchmark::State& state) {
         plainCells += testing_support::TimeSeconds([&] {
             for (int i = 0; i < cells; ++i) sinkPlain += table[static_cast<size_t>(i)];
         });
-        oursSearch += testing_support::TimeSeconds([&] {
-            for (auto& [a, b] : trips) {
-                path.clear();
-                npc.GetSeeker()->FindPath(a, b, path);
-                oursSteps += static_cast<long>(path.size());
-            }
-        });
-        plainSearch += testing_support::TimeSeconds([&] {
-            for (auto& [a, b] : trips) {
-                path.clear();
-                plainSeeker.FindPath(a, b, path);
-                plainSteps += static_cast<long>(path.size());
-            }
-        });
+        oursSearch += testing_support::TimeSeconds([&] { oursSteps += searchAll(*npc.GetSeeker()); });
+        plainSearch += testing_support::TimeSeconds([&] { plainSteps += searchAll(plainSeeker); });
+    }
+    // The searches right after an edit of every cell (a copy-back of warmth): each cell a search
+    // reaches is taken from its map cell again.
+    double afterEdit = 0, afterEditPlain = 0;
+    long afterSteps = 0;
+    for (int round = 0; round < 5; ++round) {
+        VIror::MapCellEdits::NoteAll();
+        afterEdit += testing_support::TimeSeconds([&] { afterSteps += searchAll(*npc.GetSeeker()); });
+        afterEditPlain += testing_support::TimeSeconds([&] { afterSteps -= searchAll(plainSeeker); });
     }
     benchmark::DoNotOptimize(sinkOurs);
     benchmark::DoNotOptimize(sinkPlain);
-    if (sinkOurs != sinkPlain || oursSteps != plainSteps) state.SkipWithError("the two sides disagree");
+    if (sinkOurs != sinkPlain || oursSteps != plainSteps || afterSteps != 0) state.SkipWithError("the two sides disagree");
     state.counters["weight_ns_per_cell"] = oursCells * 1e9 / (static_cast<double>(state.iterations()) * cells);
     state.counters["table_ns_per_cell"] = plainCells * 1e9 / (static_cast<double>(state.iterations()) * cells);
     state.counters["weight_ratio"] = oursCells / plainCells;
     state.counters["search_ratio"] = oursSearch / plainSearch;
+    state.counters["search_after_edit_ratio"] = afterEdit / afterEditPlain;
     engine::Engine::Shutdown();
     VIror::AssetManager::DestoryInstance();
 }

@@ -15,8 +15,17 @@ ENGINE_REGISTER(MapCell) {
         .Property("Factor", [](C& c) { return c.factor; }, [](C& c, float v) { c.factor = v; })
         .Property("LockDegree", [](C& c) { return c.bLockDegree; }, [](C& c, bool v) { c.bLockDegree = v; })
         .Field("TilemapTag", &C::TilemapTag)
-        .Field("MovableTileRes", &C::MovableTileRes)
-        .Field("Safety", &C::Safety)
+        .Property("MovableTileRes", [](C& c) { return c.MovableTileRes; },
+                  [](C& c, std::shared_ptr<MainSceneMgr::TileRes> r) {
+                      c.MovableTileRes = std::move(r);
+                      c.NoteEdit();
+                  })
+        .Property("Safety", [](C& c) { return c.Safety; },
+                  [](C& c, std::shared_ptr<MCSafety> s) {
+                      if (!s) throw engine::Error("MapCell.Safety: a cell's safety record cannot be nil");
+                      c.Safety = std::move(s);
+                      c.NoteEdit();
+                  })
         .Method("AttachTilemapTag", &C::AttachTilemapTag)
         .Method("DetachTilemapTag", &C::DetachTilemapTag)
         .Method("GetMapCellSafety", &C::GetMapCellSafety)

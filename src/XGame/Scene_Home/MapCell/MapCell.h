@@ -6,6 +6,7 @@
 
 #include "XGame/Scene_Home/MainSceneMgr.h"
 #include "XGame/Scene_Home/MapCell/MCSafety.h"
+#include "XGame/Scene_Home/MapCell/MapCellEdits.h"
 
 namespace VIror {
 
@@ -24,13 +25,18 @@ public:
     // Ignored while the cell is locked.
     void SetDegree(float t) {
         if (!bLockDegree) degree = t;
+        MapCellEdits::NoteAll();
     }
     void AttachTilemapTag(int tilemapTag) { TilemapTag |= tilemapTag; }
     void DetachTilemapTag(int tilemapTag) { TilemapTag &= ~tilemapTag; }
     float GetMapCellSafety() { return Safety->GetCurrentValue(degree); }
+    // Tells the movement caches that this cell changed (C++ that writes MovableTileRes or Safety
+    // directly calls it; the script properties do).
+    void NoteEdit() const { MapCellEdits::NoteCell({x, y, 0}); }
     // One CPU spreading step from a neighbour (the GPU step does not use it).
     void heatConduction(const MapCell& neiMC, float weight) {
         if (!bLockDegree) degree += neiMC.degree * weight * neiMC.factor;
+        MapCellEdits::NoteAll();
     }
 };
 

@@ -80,6 +80,7 @@ void MapCellMgr::Init(engine::Vector3Int startPos, engine::Vector3Int size, Main
     pendingFog.reserve(4 * static_cast<size_t>(Count));
     MakeLayout();
     TakeTagsFromLayers();
+    MapCellEdits::NoteAll();
 }
 
 void MapCellMgr::MakeLayout() {
@@ -136,6 +137,7 @@ void MapCellMgr::Clear() {
     mapCellArray.clear();
     mapCellArray.shrink_to_fit();
     pendingFog.clear();
+    MapCellEdits::NoteAll();
     if (matObject) {
         matObject->Release();
         matObject = nullptr;
@@ -162,6 +164,7 @@ void MapCellMgr::SetHeatPointState(int i, int j, bool bTurnOn, float degree) {
     MapCell& c = *mapCellArray[static_cast<size_t>(i + Side * j)];
     c.degree = bTurnOn ? degree : 0.0f;
     c.bLockDegree = bTurnOn;
+    MapCellEdits::NoteCell({startX + i, startY + j, 0});
     mMCComputer->UpdateMapCellData(i, j, c);
     MarkDataChanged();
 }
@@ -189,6 +192,7 @@ void MapCellMgr::SetCellXYTransmitFactor(int cellX, int cellY, float factor) {
 void MapCellMgr::UpdateMapCellTileRes(int tilemapTag, engine::Vector3Int pos, int val) {
     std::shared_ptr<MapCell> cell = GetMapCell(pos.x, pos.y);
     if (!cell) return;
+    MapCellEdits::NoteCell({pos.x, pos.y, 0});
     MapCell& c = *cell;
     MainSceneBlock* block = mainScene ? mainScene->GetMainSceneBlock() : nullptr;
     if (!block) {
@@ -222,6 +226,7 @@ void MapCellMgr::UpdateMapCellSafety(engine::Vector3Int pos, float baseVal, floa
     MCSafety::baseVal = baseVal;
     MCSafety::degreeRatio = degreeRatio;
     MCSafety::degreeReference = degreeReference;
+    MapCellEdits::NoteAll();
 }
 
 void MapCellMgr::UpdateMapCellFogRatio(engine::Vector3Int pos, float fogLine) {
@@ -254,6 +259,7 @@ const MapCellComputer::SnowEnumTable& MapCellMgr::GetSnowEnumList() const {
 
 void MapCellMgr::MarkDataChanged() {
     if (mMCComputer) mMCComputer->SetDataChange(true);
+    MapCellEdits::NoteAll();
 }
 
 std::vector<std::shared_ptr<MapCell>> MapCellMgr::GetMapCellArray() const {
@@ -315,9 +321,11 @@ void MapCellMgr::Update() {
             if (now > lastCpuTime + 0.5f) {
                 lastCpuTime = now;
                 mMCComputer->ExportMapCellData(mapCellArray);
+                MapCellEdits::NoteAll();
             } else if (!mMCComputer->IsDataChange()) {
                 // The steps stop here: the cells end equal to the records, not up to 0.5 s behind.
                 mMCComputer->ExportMapCellData(mapCellArray);
+                MapCellEdits::NoteAll();
             }
             AppendChanges(true);
             AppendChanges(false);

@@ -60,6 +60,7 @@ public:
     // to the next FogData.
     void UpdateMapCellSnowTilemap(std::vector<int>& changedData);
     const MapCellComputer::SnowEnumTable& GetSnowEnumList() const;
+    // The cells changed: the next frame steps, and cached cell weights are taken again.
     void MarkDataChanged();
     // The cells inside the block, gy outer, gx inner.
     std::vector<std::shared_ptr<MapCell>> GetMapCellArray() const;

@@ -45,7 +45,12 @@ protected:
         HomeSceneTest::TearDown();
         VIror::Scheduler::DestoryInstance();
     }
-    VIror::MapCell& Cell(int x, int y) { return *home->GetMCMgr()->GetMapCell(x, y); }
+    // The tests write the record's fields directly, past the manager: each access notes an edit, so
+    // the policies' cached weights look at the cells again.
+    VIror::MapCell& Cell(int x, int y) {
+        VIror::MapCellEdits::NoteAll();
+        return *home->GetMCMgr()->GetMapCell(x, y);
+    }
     // A movable tile with the given float list (priority, speed ratio, move weight).
     void Tile(int x, int y, std::vector<float> fConfig) {
         auto res = std::make_shared<VIror::MainSceneMgr::TileRes>();
