@@ -259,15 +259,17 @@ void ActorMoveComp::MovementStep(float dt) {
     const engine::Vector3 here = t->GetLocalPosition();
     float factor = 1.0f;
     if (scene) {
-        // The factor of the cell underfoot is taken again when the actor enters another cell or
-        // a map cell may have changed.
+        // The tile resource underfoot is looked up again when the actor enters another cell or a
+        // map cell may have changed; its speed ratio is read every step, so edits of the resource's
+        // float list or of the ratio's index reach the next step.
         const engine::Vector3Int cell = scene->LocalToCell(here);
         if (cell != _factorCell || _factorAt != MapCellEdits::journal.count) {
-            _factor = detail::HomeTileSpeedFactor(_home.Get(), cell);
+            const auto* res = detail::HomeMovableTile(_home.Get(), cell);
+            _factorRes = res ? *res : nullptr;
             _factorCell = cell;
             _factorAt = MapCellEdits::journal.count;
         }
-        factor = _factor;
+        factor = detail::TileSpeedFactor(_factorRes.get());
     }
     float speed = factor * _speed * _roadspeed;
     SpeedReductionInfo& r = _speedReductionInfo;

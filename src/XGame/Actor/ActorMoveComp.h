@@ -15,6 +15,7 @@
 
 #include "VIror/Base/IUpdate.h"
 #include "VIror/Core/AStart/APathSegmentList.h"
+#include "XGame/Scene_Home/MainSceneMgr.h"
 #include "engine/base/Object.h"
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
@@ -144,8 +145,8 @@ private:
     std::shared_ptr<EventManager> _eventManger;
     engine::Ref<TilemapScene> _currentScene;
     engine::Ref<MainScene> _home;  // the scene as the home city, null for any other
-    // The tile speed factor of _factorCell, as of map-cell edit count _factorAt.
-    float _factor = 1;
+    // The movable tile resource of _factorCell (null for none), as of map-cell edit count _factorAt.
+    std::shared_ptr<MainSceneMgr::TileRes> _factorRes;
     engine::Vector3Int _factorCell;
     std::uint64_t _factorAt = UINT64_MAX;
     bool _moveAlways = true;

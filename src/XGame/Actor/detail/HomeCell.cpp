@@ -60,9 +60,18 @@ int HomeTileWeight(const MainScene* home, engine::Vector3Int cell) {
     return TileMoveWeight(MovableTile(home, cell)).value_or(1);
 }
 
-float HomeTileSpeedFactor(const MainScene* home, engine::Vector3Int cell) {
-    const std::optional<float> f = ConfigAt(MovableTile(home, cell), GameContext::TileResFloatConfig_MoveSpeedRadio);
+const std::shared_ptr<MainSceneMgr::TileRes>* HomeMovableTile(const MainScene* home, engine::Vector3Int cell) {
+    MapCell* mc = HomeMapCell(home, cell);
+    return mc && mc->MovableTileRes ? &mc->MovableTileRes : nullptr;
+}
+
+float TileSpeedFactor(const MainSceneMgr::TileRes* res) {
+    const std::optional<float> f = ConfigAt(res, GameContext::TileResFloatConfig_MoveSpeedRadio);
     return f && *f > 0.0f ? *f : 1.0f;
+}
+
+float HomeTileSpeedFactor(const MainScene* home, engine::Vector3Int cell) {
+    return TileSpeedFactor(MovableTile(home, cell));
 }
 
 }  // namespace VIror::detail

@@ -1,6 +1,7 @@
 #pragma once
 // What the home city's movement reads of a cell: its map cell, and the move weight and speed
 // factor of the cell's movable tile resource. Used only by src/XGame/Actor.
+#include <memory>
 #include <optional>
 
 #include "XGame/Scene_Home/MainSceneMgr.h"
@@ -35,8 +36,13 @@ std::optional<int> TileMoveWeight(const MainSceneMgr::TileRes* res);
 // there is none (also on another scene and where there is no map cell).
 int HomeTileWeight(const MainScene* home, engine::Vector3Int cell);
 
-// The move-speed factor of a cell of the home scene: its movable tile's speed ratio; 1 without
-// one, when the float list is too short, and for a ratio of 0 or less (or NaN).
+// The movable tile resource of a cell of the home scene; null without one (also on another scene
+// and where there is no map cell).
+const std::shared_ptr<MainSceneMgr::TileRes>* HomeMovableTile(const MainScene* home, engine::Vector3Int cell);
+// The move-speed factor of a tile resource: its speed ratio; 1 without a resource, when the float
+// list is too short, and for a ratio of 0 or less (or NaN).
+float TileSpeedFactor(const MainSceneMgr::TileRes* res);
+// The move-speed factor of a cell of the home scene: its movable tile's speed factor.
 float HomeTileSpeedFactor(const MainScene* home, engine::Vector3Int cell);
 
 }  // namespace detail

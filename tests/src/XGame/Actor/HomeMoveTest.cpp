@@ -9,6 +9,7 @@
 
 #include "VIror/Base/Scheduler.h"
 #include "VIror/Core/AStart/ASeeker.h"
+#include "VIror/Core/GameContext.h"
 #include "XGame/Actor/ActorMoveComp.h"
 #include "XGame/Actor/NpcMoveWeightASeekerWarpper.h"
 #include "XGame/Scene_Home/MapCell/MapCell.h"
@@ -143,6 +144,33 @@ TEST_F(HomeMove, TheTileUnderTheActorScalesItsSpeed) {
         EXPECT_NEAR(m->GetPathSegList().GetDistance(), c.unitsPerSecond * 0.5f, 1e-3f) << c.unitsPerSecond;
         engine::Object::DestroyImmediate(go);
     }
+}
+
+// The speed ratio is read from the resource underfoot at every step: a new float list or a new
+// ratio index reaches a walking actor without anything noting an edit.
+TEST_F(HomeMove, AWalkingActorSeesItsTilesRatioChange) {
+    auto res = std::make_shared<VIror::MainSceneMgr::TileRes>();
+    res->fConfig = {0, 0.5f, 0.25f};
+    for (int x = 0; x < 12; ++x) Cell(x, 6).MovableTileRes = res;
+    const int savedIndex = VIror::GameContext::TileResFloatConfig_MoveSpeedRadio;
+    auto* go = engine::GameObject::Create("actor", home->GetGrid()->GetTransform());
+    go->GetTransform()->SetLocalPosition(C(0, 6));
+    auto* m = go->AddComponent<VIror::ActorMoveComp>();
+    m->SetCurrentScene(home);
+    m->SetSeekerWarpper(std::make_shared<VIror::NormalASeekerWarpper>(home));
+    m->SetSpeed(2);
+    m->SetOnRoadSpeed(1.5f);
+    ASSERT_TRUE(m->MoveTo(C(11, 6), false));
+    Frames(30);  // 3 units a second at ratio 1, for half a second
+    EXPECT_NEAR(m->GetPathSegList().GetDistance(), 0.75f, 1e-3f);
+    VIror::GameContext::TileResFloatConfig_MoveSpeedRadio = 2;
+    Frames(30);
+    EXPECT_NEAR(m->GetPathSegList().GetDistance(), 0.75f + 0.375f, 1e-3f);
+    VIror::GameContext::TileResFloatConfig_MoveSpeedRadio = savedIndex;
+    res->fConfig = {0, 1, 0};
+    Frames(30);
+    EXPECT_NEAR(m->GetPathSegList().GetDistance(), 0.75f + 0.375f + 1.5f, 1e-3f);
+    engine::Object::DestroyImmediate(go);
 }
 
 }  // namespace
