@@ -25,7 +25,10 @@ size_t Tilemap::ChunkKeyHash::operator()(const ChunkKey& k) const noexcept {
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
-Tilemap::Tilemap() : m_palette(1), m_paletteSlots(1) {}
+Tilemap::Tilemap()
+    : m_palette(1),
+      m_paletteSlots(1),
+      m_paletteOwner(static_cast<std::uint64_t>(static_cast<std::uint32_t>(GetInstanceID())) << 32 | 1) {}
 Tilemap::~Tilemap() = default;
 
 Grid* Tilemap::GetLayoutGrid() const {
@@ -37,14 +40,16 @@ Grid* Tilemap::GetLayoutGrid() const {
 // Inline here: its only caller is SetTileSlow.
 inline std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
     if (!tile) return 0;
+    if (tile->m_paletteOwner == m_paletteOwner) return tile->m_paletteIndex;
     const int id = tile->GetInstanceID();
+    std::uint32_t index = 0;
     // The common case first: the tile's own entry at its home slot.
-    if (!m_paletteSlots.empty()) {
-        const size_t mask = m_paletteSlots.size() - 1;
-        const PaletteSlot& slot = m_paletteSlots[PaletteHome(tile, mask)];
-        if (slot.tile == tile && slot.id == id) return slot.index;
-    }
-    return PaletteIndexSlow(tile, id);
+    const size_t mask = m_paletteSlots.size() - 1;
+    const PaletteSlot& slot = m_paletteSlots[PaletteHome(tile, mask)];
+    index = slot.tile == tile && slot.id == id ? slot.index : PaletteIndexSlow(tile, id);
+    tile->m_paletteOwner = m_paletteOwner;
+    tile->m_paletteIndex = index;
+    return index;
 }
 
 std::uint32_t Tilemap::PaletteIndexSlow(TileBase* tile, int id) {
@@ -155,6 +160,7 @@ void Tilemap::ClearAllTiles() {
     m_palette.assign(1, Ref<TileBase>());
     std::fill(m_paletteSlots.begin(), m_paletteSlots.end(), PaletteSlot{});
     m_paletteSlotsUsed = 0;
+    ++m_paletteOwner;  // the tiles' remembered indices of the old palette stop answering
     m_lastChunk = nullptr;
     std::fill(std::begin(m_recent), std::end(m_recent), RecentChunk{});
 }

@@ -31,15 +31,18 @@ public:
     // palette, in the chunk last touched), so such a write costs no call.
     void SetTile(Vector3Int position, TileBase* tile) {
         if (tile && m_lastChunk && ChunkKey{position.x >> ChunkBits, position.y >> ChunkBits, position.z} == m_lastKey) {
+            if (tile->m_paletteOwner == m_paletteOwner) {  // this tile's last palette was ours
+                WriteLastChunk(position, tile->m_paletteIndex);
+                return;
+            }
             const size_t mask = m_paletteSlots.size() - 1;
             for (size_t i = PaletteHome(tile, mask);; i = (i + 1) & mask) {
                 const PaletteSlot& slot = m_paletteSlots[i];
                 if (slot.tile == tile) {
                     if (slot.id != tile->GetInstanceID()) break;  // a new tile at a dead one's address
-                    std::uint32_t& cell = m_lastChunk->cells[CellSlot(position.x, position.y)];
-                    if (cell == 0) [[unlikely]]  // rewrites of used cells leave the count alone
-                        ++m_lastChunk->used;
-                    cell = slot.index;
+                    tile->m_paletteOwner = m_paletteOwner;
+                    tile->m_paletteIndex = slot.index;
+                    WriteLastChunk(position, slot.index);
                     return;
                 }
                 if (!slot.tile) break;
@@ -97,6 +100,9 @@ private:
     };
     std::vector<PaletteSlot> m_paletteSlots;
     size_t m_paletteSlotsUsed = 0;
+    // This tilemap's id and its palette's generation (moved on by ClearAllTiles), as the tiles
+    // remember it: never 0, and never the same for two tilemaps or two generations.
+    std::uint64_t m_paletteOwner = 0;
     // Caches of chunks found: the last one touched (runs of writes along a row), and one recent
     // chunk per slot of a 32 x 4 pattern of chunk positions (a row of up to 1,024 cells and the
     // rows next to it), so most look-ups skip the hashing.
@@ -114,6 +120,13 @@ private:
                mask;
     }
     static int CellSlot(int x, int y) { return (y & (ChunkSize - 1)) * ChunkSize + (x & (ChunkSize - 1)); }
+    // A non-empty palette index into a cell of the last chunk.
+    void WriteLastChunk(Vector3Int position, std::uint32_t index) {
+        std::uint32_t& cell = m_lastChunk->cells[CellSlot(position.x, position.y)];
+        if (cell == 0) [[unlikely]]  // rewrites of used cells leave the count alone
+            ++m_lastChunk->used;
+        cell = index;
+    }
     void SetTileSlow(Vector3Int position, TileBase* tile);
     std::uint32_t PaletteIndex(TileBase* tile);
     std::uint32_t PaletteIndexSlow(TileBase* tile, int id);

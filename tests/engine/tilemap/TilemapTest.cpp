@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <map>
+#include <memory>
+
 #include "common/EngineFixture.h"
 #include "common/ExpectNear.h"
 #include "engine/base/Error.h"
@@ -96,6 +99,46 @@ TEST_F(Tilemap, DestroyedTileReadsEmptyAndItsAddressCanBeReused) {
     map->SetTile({2, 2, 0}, u.get());
     EXPECT_EQ(map->GetTile({2, 2, 0}), u.get());
     EXPECT_EQ(map->GetTile({1, 1, 0}), nullptr);
+}
+
+// Tiles shared by several tilemaps, written in runs and in turns, with one tilemap cleared and one
+// replaced on the way, read back what a plain map of the same writes holds.
+TEST_F(Tilemap, SharedTilesWrittenInTurnsReadBackWhatWasWritten) {
+    std::vector<std::unique_ptr<engine::Tile>> tiles;
+    for (int i = 0; i < 6; ++i) tiles.push_back(std::make_unique<engine::Tile>());
+    std::vector<engine::Tilemap*> maps{map};
+    for (int i = 0; i < 2; ++i)
+        maps.push_back(engine::GameObject::Create("Layer", grid->GetTransform())->AddComponent<engine::Tilemap>());
+    std::vector<std::map<std::pair<int, int>, engine::TileBase*>> expected(maps.size());
+    unsigned seed = 7;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 40; ++round) {
+        if (round == 15) {  // cleared: the old palette's indices must not answer any more
+            maps[1]->ClearAllTiles();
+            expected[1].clear();
+        }
+        if (round == 25) {  // replaced by a new tilemap
+            engine::Object::DestroyImmediate(maps[2]->GetGameObject());
+            maps[2] = engine::GameObject::Create("Layer", grid->GetTransform())->AddComponent<engine::Tilemap>();
+            expected[2].clear();
+        }
+        for (size_t m = 0; m < maps.size(); ++m) {
+            const int y = static_cast<int>(next(80)) - 40, x0 = static_cast<int>(next(80)) - 40;
+            for (int x = x0; x < x0 + 40; ++x) {
+                engine::TileBase* t = next(7) == 6 ? nullptr : tiles[next(6)].get();
+                maps[m]->SetTile({x, y, 0}, t);
+                if (t) expected[m][{x, y}] = t;
+                else expected[m].erase({x, y});
+            }
+        }
+    }
+    for (size_t m = 0; m < maps.size(); ++m) {
+        EXPECT_EQ(maps[m]->GetUsedTilesCount(), static_cast<int>(expected[m].size())) << m;
+        for (const auto& [cell, t] : expected[m]) ASSERT_EQ(maps[m]->GetTile({cell.first, cell.second, 0}), t) << m;
+    }
 }
 
 TEST_F(Tilemap, SetTilesAndBlockReadInXYZOrder) {
