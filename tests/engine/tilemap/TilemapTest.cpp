@@ -115,23 +115,27 @@ TEST_F(Tilemap, SharedTilesWrittenInTurnsReadBackWhatWasWritten) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    for (int round = 0; round < 40; ++round) {
-        if (round == 15) {  // cleared: the old palette's indices must not answer any more
-            maps[1]->ClearAllTiles();
-            expected[1].clear();
+    auto writeRun = [&](size_t m) {
+        const int y = static_cast<int>(next(80)) - 40, x0 = static_cast<int>(next(80)) - 40;
+        for (int x = x0; x < x0 + 40; ++x) {
+            engine::TileBase* t = next(7) == 6 ? nullptr : tiles[next(6)].get();
+            maps[m]->SetTile({x, y, 0}, t);
+            if (t) expected[m][{x, y}] = t;
+            else expected[m].erase({x, y});
         }
+    };
+    for (int round = 0; round < 40; ++round) {
         if (round == 25) {  // replaced by a new tilemap
             engine::Object::DestroyImmediate(maps[2]->GetGameObject());
             maps[2] = engine::GameObject::Create("Layer", grid->GetTransform())->AddComponent<engine::Tilemap>();
             expected[2].clear();
         }
         for (size_t m = 0; m < maps.size(); ++m) {
-            const int y = static_cast<int>(next(80)) - 40, x0 = static_cast<int>(next(80)) - 40;
-            for (int x = x0; x < x0 + 40; ++x) {
-                engine::TileBase* t = next(7) == 6 ? nullptr : tiles[next(6)].get();
-                maps[m]->SetTile({x, y, 0}, t);
-                if (t) expected[m][{x, y}] = t;
-                else expected[m].erase({x, y});
+            writeRun(m);
+            if (round == 15 && m == 1) {  // cleared and written again: the old palette's indices no longer answer
+                maps[1]->ClearAllTiles();
+                expected[1].clear();
+                writeRun(1);
             }
         }
     }
