@@ -42,11 +42,9 @@ inline std::uint32_t Tilemap::PaletteIndex(TileBase* tile) {
     if (!tile) return 0;
     if (tile->m_paletteOwner == m_paletteOwner) return tile->m_paletteIndex;
     const int id = tile->GetInstanceID();
-    std::uint32_t index = 0;
     // The common case first: the tile's own entry at its home slot.
-    const size_t mask = m_paletteSlots.size() - 1;
-    const PaletteSlot& slot = m_paletteSlots[PaletteHome(tile, mask)];
-    index = slot.tile == tile && slot.id == id ? slot.index : PaletteIndexSlow(tile, id);
+    const PaletteSlot& slot = m_paletteSlots[PaletteHome(tile, m_paletteSlots.size() - 1)];
+    const std::uint32_t index = slot.tile == tile && slot.id == id ? slot.index : PaletteIndexSlow(tile, id);
     tile->m_paletteOwner = m_paletteOwner;
     tile->m_paletteIndex = index;
     return index;

@@ -264,8 +264,7 @@ void ActorMoveComp::MovementStep(float dt) {
         // float list or of the ratio's index reach the next step.
         const engine::Vector3Int cell = scene->LocalToCell(here);
         if (cell != _factorCell || _factorAt != MapCellEdits::journal.count) {
-            const auto* res = detail::HomeMovableTile(_home.Get(), cell);
-            _factorRes = res ? *res : nullptr;
+            _factorRes = detail::HomeMovableTile(_home.Get(), cell);
             _factorCell = cell;
             _factorAt = MapCellEdits::journal.count;
         }

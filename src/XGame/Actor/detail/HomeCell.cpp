@@ -60,18 +60,14 @@ int HomeTileWeight(const MainScene* home, engine::Vector3Int cell) {
     return TileMoveWeight(MovableTile(home, cell)).value_or(1);
 }
 
-const std::shared_ptr<MainSceneMgr::TileRes>* HomeMovableTile(const MainScene* home, engine::Vector3Int cell) {
-    MapCell* mc = HomeMapCell(home, cell);
-    return mc && mc->MovableTileRes ? &mc->MovableTileRes : nullptr;
+std::shared_ptr<MainSceneMgr::TileRes> HomeMovableTile(const MainScene* home, engine::Vector3Int cell) {
+    const MapCell* mc = HomeMapCell(home, cell);
+    return mc ? mc->MovableTileRes : nullptr;
 }
 
 float TileSpeedFactor(const MainSceneMgr::TileRes* res) {
     const std::optional<float> f = ConfigAt(res, GameContext::TileResFloatConfig_MoveSpeedRadio);
     return f && *f > 0.0f ? *f : 1.0f;
-}
-
-float HomeTileSpeedFactor(const MainScene* home, engine::Vector3Int cell) {
-    return TileSpeedFactor(MovableTile(home, cell));
 }
 
 }  // namespace VIror::detail

@@ -38,12 +38,10 @@ int HomeTileWeight(const MainScene* home, engine::Vector3Int cell);
 
 // The movable tile resource of a cell of the home scene; null without one (also on another scene
 // and where there is no map cell).
-const std::shared_ptr<MainSceneMgr::TileRes>* HomeMovableTile(const MainScene* home, engine::Vector3Int cell);
+std::shared_ptr<MainSceneMgr::TileRes> HomeMovableTile(const MainScene* home, engine::Vector3Int cell);
 // The move-speed factor of a tile resource: its speed ratio; 1 without a resource, when the float
 // list is too short, and for a ratio of 0 or less (or NaN).
 float TileSpeedFactor(const MainSceneMgr::TileRes* res);
-// The move-speed factor of a cell of the home scene: its movable tile's speed factor.
-float HomeTileSpeedFactor(const MainScene* home, engine::Vector3Int cell);
 
 }  // namespace detail
 }  // namespace VIror

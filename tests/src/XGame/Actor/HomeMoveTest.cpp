@@ -58,6 +58,18 @@ protected:
         res->fConfig = std::move(fConfig);
         Cell(x, y).MovableTileRes = res;
     }
+    // An actor at speed 2 (road speed 1.5) set off from cell (0, 6) to (11, 6); null when the
+    // move was refused.
+    VIror::ActorMoveComp* WalkAlongRowSix() {
+        auto* go = engine::GameObject::Create("actor", home->GetGrid()->GetTransform());
+        go->GetTransform()->SetLocalPosition(C(0, 6));
+        auto* m = go->AddComponent<VIror::ActorMoveComp>();
+        m->SetCurrentScene(home);
+        m->SetSeekerWarpper(std::make_shared<VIror::NormalASeekerWarpper>(home));
+        m->SetSpeed(2);
+        m->SetOnRoadSpeed(1.5f);
+        return m->MoveTo(C(11, 6), false) ? m : nullptr;
+    }
     int Index(int x, int y) const { return Block()->GetIndexFromPosition({x, y, 0}); }
     Vector3 C(int x, int y) const { return home->CellToLocalCenter({x, y, 0}); }
     std::array<float, 3> saved{};
@@ -132,17 +144,11 @@ TEST_F(HomeMove, TheTileUnderTheActorScalesItsSpeed) {
     const Case cases[] = {{{0, 0.5f, 0}, 1.5f}, {{0, 0, 0}, 3}, {{0, -1, 0}, 3}, {{0}, 3}};
     for (const Case& c : cases) {
         for (int x = 0; x < 12; ++x) Tile(x, 6, c.fConfig);
-        auto* go = engine::GameObject::Create("actor", home->GetGrid()->GetTransform());
-        go->GetTransform()->SetLocalPosition(C(0, 6));
-        auto* m = go->AddComponent<VIror::ActorMoveComp>();
-        m->SetCurrentScene(home);
-        m->SetSeekerWarpper(std::make_shared<VIror::NormalASeekerWarpper>(home));
-        m->SetSpeed(2);
-        m->SetOnRoadSpeed(1.5f);
-        ASSERT_TRUE(m->MoveTo(C(11, 6), false));
+        VIror::ActorMoveComp* m = WalkAlongRowSix();
+        ASSERT_NE(m, nullptr);
         Frames(30);
         EXPECT_NEAR(m->GetPathSegList().GetDistance(), c.unitsPerSecond * 0.5f, 1e-3f) << c.unitsPerSecond;
-        engine::Object::DestroyImmediate(go);
+        engine::Object::DestroyImmediate(m->GetGameObject());
     }
 }
 
@@ -153,14 +159,8 @@ TEST_F(HomeMove, AWalkingActorSeesItsTilesRatioChange) {
     res->fConfig = {0, 0.5f, 0.25f};
     for (int x = 0; x < 12; ++x) Cell(x, 6).MovableTileRes = res;
     const int savedIndex = VIror::GameContext::TileResFloatConfig_MoveSpeedRadio;
-    auto* go = engine::GameObject::Create("actor", home->GetGrid()->GetTransform());
-    go->GetTransform()->SetLocalPosition(C(0, 6));
-    auto* m = go->AddComponent<VIror::ActorMoveComp>();
-    m->SetCurrentScene(home);
-    m->SetSeekerWarpper(std::make_shared<VIror::NormalASeekerWarpper>(home));
-    m->SetSpeed(2);
-    m->SetOnRoadSpeed(1.5f);
-    ASSERT_TRUE(m->MoveTo(C(11, 6), false));
+    VIror::ActorMoveComp* m = WalkAlongRowSix();
+    ASSERT_NE(m, nullptr);
     Frames(30);  // 3 units a second at ratio 1, for half a second
     EXPECT_NEAR(m->GetPathSegList().GetDistance(), 0.75f, 1e-3f);
     VIror::GameContext::TileResFloatConfig_MoveSpeedRadio = 2;
@@ -170,7 +170,7 @@ TEST_F(HomeMove, AWalkingActorSeesItsTilesRatioChange) {
     res->fConfig = {0, 1, 0};
     Frames(30);
     EXPECT_NEAR(m->GetPathSegList().GetDistance(), 0.75f + 0.375f + 1.5f, 1e-3f);
-    engine::Object::DestroyImmediate(go);
+    engine::Object::DestroyImmediate(m->GetGameObject());
 }
 
 }  // namespace
