@@ -408,13 +408,15 @@ protected:
                                          {{"Assets/Art/UI/00_dengLu.png", Png(2, 2), engine::AssetType::Texture},
                                           {"Assets/Art/UI/00_dengLu.json", "{\"title\": \"login\"}"}});
     }
+    // Whether a line starting with prefix was logged.
+    static bool Logged(const engine::LogCapture& capture, const std::string& prefix) {
+        for (const auto& e : capture.Entries())
+            if (e.message.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
     // Frames until a line starting with prefix was logged; the download runs on its own thread.
     static bool FramesUntil(const engine::LogCapture& capture, const std::string& prefix) {
-        return testing_support::PumpUntil([] { Frames(1); }, [&] {
-            for (const auto& e : capture.Entries())
-                if (e.message.rfind(prefix, 0) == 0) return true;
-            return false;
-        });
+        return testing_support::PumpUntil([] { Frames(1); }, [&] { return Logged(capture, prefix); });
     }
 };
 
@@ -448,6 +450,7 @@ TEST_F(TestMainBundles, BundleRoutinesReportAMissingPackage) {
     TestMainDoor::TestAssetBundleManifest(*t);
     TestMainDoor::TestAssetBundle(*t);
     ASSERT_TRUE(testing_support::PumpUntil([] { Frames(1); }, [&] { return capture.Count(engine::LogType::Error) >= 2; }));
-    EXPECT_EQ(capture.Entries()[0].message.rfind("TestAssetBundleManifest result:True error:False ", 0), 0u);
+    // The two loads run on their own threads, so either may report first.
+    EXPECT_TRUE(Logged(capture, "TestAssetBundleManifest result:True error:False "));
     EXPECT_EQ(capture.Count(engine::LogType::Error), 2u);
 }
