@@ -5,7 +5,9 @@
 //     trampoline raises the Lua error only after Impl's frames (and their locals) are gone;
 //   - Impl never calls luaL_error or luaL_check*; a Lua push that may allocate while a C++ owner is
 //     alive (a std::string result, a shared_ptr) runs inside Protect, which turns a memory error into
-//     the C++ exception LuaRaise, so the owner is destroyed before the error is raised again.
+//     the C++ exception LuaRaise, so the owner is destroyed before the error is raised again;
+//   - every trampoline call moves SharedDataEpoch on as it ends, so C++ caches of script-visible data
+//     can tell whether a script may have changed anything since they last checked.
 #include <lua.hpp>
 
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <type_traits>
 
 #include "engine/base/Error.h"
+#include "engine/base/SharedDataEpoch.h"
 
 namespace engine::lua {
 
@@ -67,7 +70,9 @@ int Trampoline(lua_State* L) {
     int badArg = 0;
     bool reraise = false;
     try {
-        return Impl(L);
+        const int results = Impl(L);
+        NoteSharedDataWrite();  // the call may have changed anything the scripts can reach
+        return results;
     } catch (const LuaRaise&) {
         reraise = true;
     } catch (const ArgError& e) {
@@ -78,6 +83,7 @@ int Trampoline(lua_State* L) {
     } catch (...) {
         detail::CopyTruncated(text, sizeof text, "unknown C++ exception");
     }
+    NoteSharedDataWrite();
     if (reraise) return lua_error(L);
     return badArg > 0 ? luaL_argerror(L, badArg, text) : luaL_error(L, "%s", text);
 }

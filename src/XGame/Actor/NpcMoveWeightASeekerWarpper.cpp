@@ -1,6 +1,8 @@
 #include "XGame/Actor/NpcMoveWeightASeekerWarpper.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "VIror/Core/AStart/ASeeker.h"
 #include "VIror/Core/AStart/AstartFinder.h"
@@ -15,7 +17,7 @@
 namespace VIror {
 
 NpcMoveWeightASeekerWarpper::NpcMoveWeightASeekerWarpper(TilemapScene* scene) : NormalASeekerWarpper(scene) {
-    if (_seeker) _seeker->SetWeight(true, [this](const ByteArray&, int index) { return SearchWeight(index); });
+    if (_seeker) _seeker->SetWeight(true, [this](const ByteArray&, int index) { return Weight(index); });
 }
 
 int NpcMoveWeightASeekerWarpper::CombineWeights(int tile, int safety) {
@@ -45,7 +47,40 @@ int NpcMoveWeightASeekerWarpper::CellWeight(int index) {
     return CombineWeights(*tile, safety);
 }
 
+bool NpcMoveWeightASeekerWarpper::TableAsSeen() const {
+    const std::vector<engine::Vector3>* table = weightList.get();
+    const size_t n = table ? table->size() : 0;
+    if (n != _tableSeen.size()) return false;
+    for (size_t k = 0; k < n; ++k)
+        if (std::memcmp(&(*table)[k], &_tableSeen[k], sizeof(engine::Vector3)) != 0) return false;
+    return true;
+}
+
+bool NpcMoveWeightASeekerWarpper::TilesAsSeen() const {
+    const int at = GameContext::TileResFloatConfig_MoveWeigh;
+    if (at != _moveWeighSeen) return false;
+    for (const TileSeen& t : _tilesSeen) {
+        const std::vector<float>& f = t.res->fConfig;
+        const bool has = at >= 0 && static_cast<size_t>(at) < f.size();
+        if (has != t.has || (has && std::bit_cast<std::uint32_t>(f[static_cast<size_t>(at)]) != t.bits)) return false;
+    }
+    return true;
+}
+
 int NpcMoveWeightASeekerWarpper::RefreshedWeight(int index) {
+    const std::uint64_t epoch = engine::SharedDataEpoch();
+    if (epoch != _checkedAt) {
+        _checkedAt = epoch;
+        if (!TableAsSeen() || !TilesAsSeen()) Reseen();
+        TakeEdits();
+    }
+    if (static_cast<size_t>(index) >= _cells) return CellWeight(index);
+    int& entry = _weights[static_cast<size_t>(index)];
+    if (entry == Unknown) entry = CellWeight(index);
+    return entry;
+}
+
+void NpcMoveWeightASeekerWarpper::TakeEdits() {
     const MapCellEdits::Journal& journal = MapCellEdits::journal;
     const SceneBlock* block = _sceneBlock.get();
     const engine::Vector3Int start = block ? block->GetStartPosition() : engine::Vector3Int{};
@@ -54,9 +89,10 @@ int NpcMoveWeightASeekerWarpper::RefreshedWeight(int index) {
     size_t cells = 0;
     if (layer && *layer && size.x > 0 && size.y > 0)
         cells = std::min(static_cast<size_t>(size.x) * static_cast<size_t>(size.y), (*layer)->size());
-    if (_weights.size() != cells || _weightsStart != start || _weightsWidth != size.x) {
-        _weights.assign(cells, Slot{});
-        _stamp = 1;
+    if (_cells != cells || _weightsStart != start || _weightsWidth != size.x) {
+        _weights = std::make_unique_for_overwrite<int[]>(cells);
+        _cells = cells;
+        std::fill_n(_weights.get(), cells, Unknown);
         _weightsStart = start;
         _weightsWidth = size.x;
         _tilesSeen.clear();
@@ -69,24 +105,17 @@ int NpcMoveWeightASeekerWarpper::RefreshedWeight(int index) {
             const int64_t dx = int64_t{c.x} - start.x, dy = int64_t{c.y} - start.y;
             if (dx < 0 || dy < 0 || dx >= size.x || dy >= size.y) continue;
             const size_t i = static_cast<size_t>(dx + dy * size.x);
-            if (i < cells) _weights[i].stamp = 0;
+            if (i < cells) _weights[i] = Unknown;
         }
     }
     _weightsAt = journal.count;
-    if (static_cast<size_t>(index) >= cells) return CellWeight(index);
-    Slot& slot = _weights[static_cast<size_t>(index)];
-    if (slot.stamp != _stamp) slot = Slot{CellWeight(index), _stamp};
-    return slot.weight;
 }
 
 void NpcMoveWeightASeekerWarpper::ForgetWeights() {
     // No entry rests on any resource seen so far.
     _tilesSeen.clear();
     _lastTileSeen = nullptr;
-    if (++_stamp != 0) return;
-    // The stamps went round: clear them all once.
-    for (Slot& slot : _weights) slot.stamp = 0;
-    _stamp = 1;
+    std::fill_n(_weights.get(), _cells, Unknown);
 }
 
 void NpcMoveWeightASeekerWarpper::Reseen() {

@@ -2,17 +2,16 @@
 // The home-city seeker of non-player figures: a cell costs its tile's move weight combined with a
 // weight picked by the cell's safety from a table the scripts supply, and the wrapper estimates
 // how long a walk takes without moving anything. Main thread only.
-#include <bit>
+#include <climits>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "VIror/Core/AStart/AstartFinder.h"
 #include "VIror/Core/GameContext.h"
 #include "XGame/Actor/NormalASeekerWarpper.h"
 #include "XGame/Scene_Home/MainSceneMgr.h"
 #include "XGame/Scene_Home/MapCell/MapCellEdits.h"
+#include "engine/base/SharedDataEpoch.h"
 #include "engine/tween/Ease.h"
 
 namespace VIror {
@@ -26,7 +25,10 @@ public:
     // The safety table, held by reference so in-place edits reach the next search: entry
     // (low, high, weight) applies to a safety s with low < s <= high; the first that applies wins.
     // Null switches the safety weight off.
-    void SetWeightList(WeightList wl) { weightList = std::move(wl); }
+    void SetWeightList(WeightList wl) {
+        weightList = std::move(wl);
+        _checkedAt = 0;
+    }
     const WeightList& GetWeightList() const { return weightList; }
 
     // 1 without a movable tile (or off the home city); else tile and safety weights combined by
@@ -34,12 +36,11 @@ public:
     // signs the negative one. The weights of the block's cells are kept in a flat array: a cell's
     // entry is taken from its map cell when first asked after an edit that may have changed it (see
     // MapCellEdits), after a change of the safety table, or after a change of the move weight of a
-    // tile resource an entry was made from. Those last two are compared on every call here and
-    // once per search call in the seeker's weight, where no script runs between two cells.
-    int CheckWeight(const ByteArray&, int index) final {
-        Validate();
-        return CachedWeight(index);
-    }
+    // tile resource an entry was made from. All that is checked only when engine::SharedDataEpoch
+    // has moved since the last check: map-cell edits move it, and so does every call from a script.
+    // C++ that edits a tile resource's float list or the safety table in place calls
+    // engine::NoteSharedDataWrite().
+    int CheckWeight(const ByteArray&, int index) final { return Weight(index); }
     static int CombineWeights(int tile, int safety);
 
     // Seconds to walk from sPos to ePos (grid-local points): 0 for equal points, -1 when no path
@@ -56,76 +57,48 @@ protected:
     int CellWeight(int index);
 
 private:
-    // The weight the seeker asks for: the entries are checked once per Find or FindNext call.
-    int SearchWeight(int index) {
-        const std::uint64_t call = AstartFinder::RunningCall();
-        if (call == 0 || call != _validCall) [[unlikely]] {
-            Validate();
-            _validCall = call;
-        }
-        return CachedWeight(index);
-    }
-    // The cell's entry when current; else the journal's edits are taken first (RefreshedWeight).
-    int CachedWeight(int index) {
-        if (_weightsAt == MapCellEdits::journal.count && static_cast<size_t>(index) < _weights.size()) [[likely]] {
-            const Slot slot = _weights[static_cast<size_t>(index)];
-            if (slot.stamp == _stamp) [[likely]]
-                return slot.weight;
+    // An entry not current. No weight takes this value (weights are 1 or come from floats, and no
+    // float lies between INT_MIN and INT_MIN + 128); a cell whose weight did would only be read
+    // again from its map cell at each call.
+    static constexpr int Unknown = INT_MIN + 1;
+
+    // The cell's entry when nothing has changed since the entries were last checked and the entry
+    // is current; else RefreshedWeight.
+    int Weight(int index) {
+        if (engine::SharedDataEpoch() == _checkedAt && static_cast<size_t>(index) < _cells) [[likely]] {
+            const int weight = _weights[static_cast<size_t>(index)];
+            if (weight != Unknown) [[likely]]
+                return weight;
         }
         return RefreshedWeight(index);
     }
-    // Every entry stops being current when the safety table or the move weight of a tile resource
-    // seen since the entries were last all dropped differs from what the entries were made with.
-    void Validate() {
-        if (!TableAsSeen() || !TilesAsSeen()) [[unlikely]]
-            Reseen();
-    }
     // Whether the safety table holds, bit for bit, what the flat array was built with (no table
     // counts as an empty one: neither gives any cell a safety weight).
-    bool TableAsSeen() const {
-        const std::vector<engine::Vector3>* table = weightList.get();
-        const size_t n = table ? table->size() : 0;
-        if (n != _tableSeen.size()) return false;
-        const engine::Vector3* a = n ? table->data() : nullptr;
-        const engine::Vector3* b = _tableSeen.data();
-        for (size_t k = 0; k < n; ++k)
-            if (std::memcmp(a + k, b + k, sizeof(engine::Vector3)) != 0) return false;
-        return true;
-    }
+    bool TableAsSeen() const;
     // Whether every tile resource seen still holds, bit for bit, the move weight it held then, in the
     // same slot of its float list.
-    bool TilesAsSeen() const {
-        const int at = GameContext::TileResFloatConfig_MoveWeigh;
-        if (at != _moveWeighSeen) return false;
-        for (const TileSeen& t : _tilesSeen) {
-            const std::vector<float>& f = t.res->fConfig;
-            const bool has = at >= 0 && static_cast<size_t>(at) < f.size();
-            if (has != t.has || (has && std::bit_cast<std::uint32_t>(f[static_cast<size_t>(at)]) != t.bits)) return false;
-        }
-        return true;
-    }
+    bool TilesAsSeen() const;
     // Drops every entry and takes the table's and the resources' state as the new one.
     void Reseen();
     // Keeps the move weight of a resource an entry is made from.
     void SeeTile(const std::shared_ptr<MainSceneMgr::TileRes>& res);
-    // Takes the edits since the last call (the cells they name, or every cell), then answers the
-    // cell's weight, taking it from its map cell when its entry is not current.
+    // When the shared-data epoch moved: drops every entry if the table or a resource seen changed,
+    // else the entries of the cells edited since (or every entry). Then answers the cell's weight,
+    // taking it from its map cell when its entry is not current.
     int RefreshedWeight(int index);
+    // Drops the entries the map-cell edits since the last call may have changed.
+    void TakeEdits();
     // Every entry stops being current.
     void ForgetWeights();
-
-    struct Slot {
-        int weight = 0;
-        std::uint32_t stamp = 0;  // current when equal to _stamp
-    };
 
     std::vector<engine::Vector3Int> resultCellList;
     std::vector<engine::Vector3> resultMapPosList;
     WeightList weightList;
-    // The flat weights, by block index, for the block's first min(width * height, layer size)
-    // cells, as of edit count _weightsAt, the block's start and width, and the table _tableSeen.
-    std::vector<Slot> _weights;
-    std::uint32_t _stamp = 1;
+    // The flat weights (or Unknown), by block index, for the block's first min(width * height,
+    // layer size) cells, as of map-cell edit count _weightsAt, the block's start and width, and the
+    // table _tableSeen.
+    std::unique_ptr<int[]> _weights;
+    size_t _cells = 0;
     std::uint64_t _weightsAt = 0;
     engine::Vector3Int _weightsStart;
     int _weightsWidth = 0;
@@ -141,7 +114,7 @@ private:
     std::vector<TileSeen> _tilesSeen;
     int _moveWeighSeen = GameContext::TileResFloatConfig_MoveWeigh;
     const MainSceneMgr::TileRes* _lastTileSeen = nullptr;
-    std::uint64_t _validCall = 0;  // the search call the entries were last checked in
+    std::uint64_t _checkedAt = 0;  // the shared-data epoch everything above was last checked at
 };
 
 }  // namespace VIror

@@ -225,7 +225,21 @@ void BM_ActorMoveFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ActorMoveFrame)->Unit(benchmark::kMicrosecond);
 
-// The NPC policy's weight per cell, and 100 searches through it, against a plain int table.
+// A weight policy that reads a plain int table: the baseline of a weight asked through the
+// policies' virtual slot, the way a seeker asks its policy.
+class TableWeights final : public VIror::ASeekerWarpper {
+public:
+    TableWeights(VIror::TilemapScene* scene, const std::vector<int>& table) : ASeekerWarpper(scene), _table(table) {}
+    int CheckWeight(const VIror::ByteArray&, int index) override { return _table[static_cast<size_t>(index)]; }
+
+private:
+    const std::vector<int>& _table;
+};
+
+// The NPC policy's weight per cell, and 100 searches through it, against a plain int table. Cells
+// are asked for in two orders: the cells the finder asks for in those searches, in its order (what
+// the weight is for), and every cell of the grid in index order (a sweep, which the table side
+// turns into a vectorised sum).
 void BM_NpcWeightAgainstTable(benchmark::State& state) {
     Home home = MakeHome();
     VIror::MainScene* scene = home.scene;
@@ -245,7 +259,8 @@ void BM_NpcWeightAgainstTable(benchmark::State& state) {
         trips.emplace_back(a, Near(rng, a));
     }
     std::vector<engine::Vector3Int> path;
-    double oursCells = 0, plainCells = 0, oursSearch = 0, plainSearch = 0;
+    double oursCells = 0, plainCells = 0, oursAsked = 0, plainAsked = 0, oursSearch = 0, plainSearch = 0;
+    double oursVirtual = 0, plainVirtual = 0;
     int64_t sinkOurs = 0, sinkPlain = 0;
     long oursSteps = 0, plainSteps = 0;
     // The 100 trips through one seeker; answers the cells of all paths.
@@ -258,7 +273,33 @@ void BM_NpcWeightAgainstTable(benchmark::State& state) {
         }
         return steps;
     };
+    // The cells the finder asks for in the 100 searches, in its order.
+    std::vector<int> asked;
+    VIror::ASeeker recorder(scene->GetAstartFinderShared(), {0, 0, 0});
+    recorder.SetWeight(true, [&](const VIror::ByteArray&, int index) {
+        asked.push_back(index);
+        return table[static_cast<size_t>(index)];
+    });
+    searchAll(recorder);
+    // The two policies behind their base class, as a seeker holds them.
+    TableWeights tableWeights(scene, table);
+    VIror::ASeekerWarpper* oursPolicy = &npc;
+    VIror::ASeekerWarpper* plainPolicy = &tableWeights;
+    benchmark::DoNotOptimize(oursPolicy);
+    benchmark::DoNotOptimize(plainPolicy);
     for (auto _ : state) {
+        oursVirtual += testing_support::TimeSeconds([&] {
+            for (const int i : asked) sinkOurs += oursPolicy->CheckWeight(layer, i);
+        });
+        plainVirtual += testing_support::TimeSeconds([&] {
+            for (const int i : asked) sinkPlain += plainPolicy->CheckWeight(layer, i);
+        });
+        oursAsked += testing_support::TimeSeconds([&] {
+            for (const int i : asked) sinkOurs += npc.CheckWeight(layer, i);
+        });
+        plainAsked += testing_support::TimeSeconds([&] {
+            for (const int i : asked) sinkPlain += table[static_cast<size_t>(i)];
+        });
         oursCells += testing_support::TimeSeconds([&] {
             for (int i = 0; i < cells; ++i) sinkOurs += npc.CheckWeight(layer, i);
         });
@@ -280,9 +321,17 @@ void BM_NpcWeightAgainstTable(benchmark::State& state) {
     benchmark::DoNotOptimize(sinkOurs);
     benchmark::DoNotOptimize(sinkPlain);
     if (sinkOurs != sinkPlain || oursSteps != plainSteps || afterSteps != 0) state.SkipWithError("the two sides disagree");
-    state.counters["weight_ns_per_cell"] = oursCells * 1e9 / (static_cast<double>(state.iterations()) * cells);
-    state.counters["table_ns_per_cell"] = plainCells * 1e9 / (static_cast<double>(state.iterations()) * cells);
-    state.counters["weight_ratio"] = oursCells / plainCells;
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["asked_cells"] = static_cast<double>(asked.size());
+    state.counters["weight_ns_per_cell"] = oursAsked * 1e9 / (rounds * static_cast<double>(asked.size()));
+    state.counters["table_ns_per_cell"] = plainAsked * 1e9 / (rounds * static_cast<double>(asked.size()));
+    state.counters["search_order_ratio"] = oursAsked / plainAsked;
+    state.counters["virtual_ns_per_cell"] = oursVirtual * 1e9 / (rounds * static_cast<double>(asked.size()));
+    state.counters["virtual_table_ns_per_cell"] = plainVirtual * 1e9 / (rounds * static_cast<double>(asked.size()));
+    state.counters["virtual_ratio"] = oursVirtual / plainVirtual;
+    state.counters["sweep_ns_per_cell"] = oursCells * 1e9 / (rounds * cells);
+    state.counters["sweep_table_ns_per_cell"] = plainCells * 1e9 / (rounds * cells);
+    state.counters["sweep_ratio"] = oursCells / plainCells;
     state.counters["search_ratio"] = oursSearch / plainSearch;
     state.counters["search_after_edit_ratio"] = afterEdit / afterEditPlain;
     engine::Engine::Shutdown();

@@ -179,13 +179,6 @@ inline int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 AstartFinder::AstartFinder() = default;
 AstartFinder::~AstartFinder() = default;
 
-struct AstartFinder::CallScope {
-    CallScope() { s_runningCall = ++s_calls; }
-    ~CallScope() { s_runningCall = 0; }
-    CallScope(const CallScope&) = delete;
-    CallScope& operator=(const CallScope&) = delete;
-};
-
 bool AstartFinder::OwnsSharedStore() const {
     return m_searchSerial != 0 && m_searchSerial == Store().serial;
 }
@@ -260,7 +253,6 @@ uint32_t AstartFinder::Find(engine::Vector3Int from, engine::Vector3Int to, int 
     }
 
     SearchGuard guard(s, this);
-    CallScope call;
     if (++m_generation == 0) {  // stamps wrapped: forget them all once
         for (CellState& c : m_cells) c.stamp = 0;
         m_generation = 1;
@@ -282,7 +274,6 @@ uint32_t AstartFinder::FindNext(int iMaxStep) {
     SharedStore& s = Store();
     if (s.searching || !OwnsSharedStore() || !m_blockBuffer) return 0;
     SearchGuard guard(s, this);
-    CallScope call;
     return Expand(iMaxStep, PrepareWeights());
 }
 

@@ -66,10 +66,6 @@ public:
     // nothing, when the last search found no path or its path was ended by a later search.
     bool GetPointList(std::vector<engine::Vector3Int>& outList) const;
 
-    // A number of the Find or FindNext call running now, new for every call (of any finder); 0
-    // outside them. A weight function can tell by it whether it already ran in this call.
-    static uint64_t RunningCall() { return s_runningCall; }
-
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     const ByteArray& GetLayer() const { return m_blockBuffer; }
@@ -84,10 +80,6 @@ private:
 
     // Everything one search call reads in its inner loop, gathered once per call.
     struct SearchContext;
-    // Sets RunningCall for the lifetime of one Find or FindNext call.
-    struct CallScope;
-    static inline uint64_t s_runningCall = 0;
-    static inline uint64_t s_calls = 0;
 
     bool OwnsSharedStore() const;
     // The weight function of the parameters, prepared for one search call; empty when there is none.

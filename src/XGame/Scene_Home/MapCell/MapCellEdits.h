@@ -6,10 +6,12 @@
 // cell sets `lastWhole`. The map-cell manager's edits and copy-backs and the setters of MapCell and
 // MCSafety (every script write of them among them) note themselves; C++ code that writes a map
 // cell's public fields directly calls NoteAll (or NoteCell) afterwards. Tile resources' float lists
-// are not journaled: the caches compare what they read of them. Main thread only.
+// are not journaled: the caches compare what they read of them. Every edit also moves the shared-data
+// epoch on, so a cache that checks nothing while the epoch stands sees every edit. Main thread only.
 #include <array>
 #include <cstdint>
 
+#include "engine/base/SharedDataEpoch.h"
 #include "engine/math/Vector.h"
 
 namespace VIror::MapCellEdits {
@@ -27,8 +29,12 @@ extern Journal journal;
 inline void NoteCell(engine::Vector3Int cell) {
     journal.cells[journal.count % Kept] = cell;
     ++journal.count;
+    engine::NoteSharedDataWrite();
 }
 
-inline void NoteAll() { journal.lastWhole = ++journal.count; }
+inline void NoteAll() {
+    journal.lastWhole = ++journal.count;
+    engine::NoteSharedDataWrite();
+}
 
 }  // namespace VIror::MapCellEdits

@@ -16,6 +16,7 @@
 #include "XGame/Scene_Home/MapCell/MapCell.h"
 #include "XGame/Scene_Home/MapCell/MapCellMgr.h"
 #include "VIror/Core/GameContext.h"
+#include "engine/base/SharedDataEpoch.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/lua/LuaEnv.h"
 #include "src/XGame/Scene_Home/HomeSceneFixture.h"
@@ -125,10 +126,12 @@ TEST_F(NpcWeightCache, TheFlatWeightsFollowEveryEdit) {
     home->UpdateMapCellBoundsTileRes(Road, engine::BoundsInt({10, 0, 0}, {3, 2, 1}), 0);
     ExpectAgree(w, "an edit of a box of cells");
 
-    // The safety table edited in place, switched off, and back.
+    // The safety table edited in place (C++ outside the script bridge says so), switched off, and back.
     (*table)[1].z = 7;
+    engine::NoteSharedDataWrite();
     ExpectAgree(w, "an entry edited in place");
     table->push_back({-5000, -1000, 1});
+    engine::NoteSharedDataWrite();
     ExpectAgree(w, "an entry added");
     w.SetWeightList(nullptr);
     ExpectAgree(w, "no table");
@@ -184,6 +187,7 @@ TEST_F(NpcWeightCache, ScriptWritesReachTheNextWeightRead) {
     searched.GetSeeker()->SetCheckBlock(false);
     engine::lua::LuaEnv lua;
     lua.SetGlobal("mcMgr", home->GetMCMgr());
+    lua.SetGlobal("safety", table);
     lua.DoString(R"(
         function cell(x, y) return mcMgr:GetMapCell(x, y) end
         function road(type) return VIror.MainSceneMgr.Instance:GetTileRes(VIror.MainSceneMgr.RoadTag, type) end
@@ -197,6 +201,9 @@ TEST_F(NpcWeightCache, ScriptWritesReachTheNextWeightRead) {
         bool changes;  // false: the write leaves every weight as it was
     };
     const Write writes[] = {
+        {"a safety entry replaced in place", "safety[1] = engine.Vector3(40, 90, 9)", 2, 0, true},
+        {"a safety entry inserted first", "safety:Insert(0, engine.Vector3(84, 86, 6))", 2, 0, true},
+        {"the table put back", "safety:RemoveAt(0); safety[1] = engine.Vector3(40, 90, 3)", 2, 0, true},
         {"a movable tile set", "cell(2, 1).MovableTileRes = road(4)", 2, 1, true},
         {"a movable tile cleared", "cell(2, 0).MovableTileRes = nil", 2, 0, true},
         {"a resource's float list replaced", "road(1).fConfig = {1, 1, 7}", 7, 0, true},
