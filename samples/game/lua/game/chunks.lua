@@ -3,6 +3,7 @@
 -- when it enters and leaves the visible chunks. Runs from frame 90 to frame 230.
 local log = require "game.log"
 local roots = require "game.roots"
+local scenes = require "game.scenes"
 
 local M = {}
 
@@ -87,13 +88,7 @@ end
 
 function M.open()
     VIror.ChunkLoadMgr.PrefabDestoryTime = 1
-    VIror.SceneManager.LoadScene(SCENE, function(name, scene)
-        if scene == nil then
-            log.error("chunks: could not load " .. name)
-            return
-        end
-        opened(scene)
-    end)
+    scenes.load(SCENE, "chunks", opened)
 end
 
 function M.update(frame)

@@ -3,6 +3,7 @@
 -- the four facings) and idle once they stop. Their animation events are logged.
 local log = require "game.log"
 local roots = require "game.roots"
+local scenes = require "game.scenes"
 
 local M = {}
 
@@ -97,13 +98,7 @@ end
 
 function M.ambient(frame)
     if frame == 90 then
-        VIror.SceneManager.LoadScene(AMBIENT, function(name, scene)
-            if scene == nil then
-                log.error("ambient: could not load " .. name)
-                return
-            end
-            ambientOpened(scene)
-        end)
+        scenes.load(AMBIENT, "ambient", ambientOpened)
     end
     if ambient == nil or frame > 230 then return end
     if frame == 180 then ambient.spawner.SpwanAvailable = false end

@@ -2,6 +2,7 @@
 -- scene's touches are over), paints land and the river by corners, and asks the placement rules
 -- where the buildings may stand.
 local log = require "game.log"
+local scenes = require "game.scenes"
 
 local M = {}
 
@@ -94,11 +95,7 @@ function M.open()
     local mgr = VIror.MainSceneMgr.Instance
     mgr:AddTerrainConfig(LAND, "Assets/Scenes/home/land.terraintile")
     mgr:AddTerrainConfig(RIVER, "Assets/Scenes/home/river.terraintile")
-    VIror.SceneManager.LoadScene(PATH, function(name, loaded)
-        if loaded == nil then
-            log.error("home: could not load " .. name)
-            return
-        end
+    scenes.load(PATH, "home", function(_, name)
         log.info("home: loaded " .. name)
         opened()
     end)

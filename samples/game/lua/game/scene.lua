@@ -2,6 +2,7 @@
 -- next to the start-up scene, paints the ground, registers the touch targets, and logs the
 -- scene's touch events as the input script drives them.
 local log = require "game.log"
+local scenes = require "game.scenes"
 
 local M = {}
 
@@ -123,11 +124,7 @@ end
 function M.open()
     -- VIror.SceneManager loads the scene's bundle through the asset system and builds the scene
     -- next to the start-up scene; the callback gets the scene, or nil when it could not load.
-    VIror.SceneManager.LoadScene(PATH, function(name, loaded)
-        if loaded == nil then
-            log.error("sample: could not load " .. name)
-            return
-        end
+    scenes.load(PATH, "sample", function(loaded, name)
         log.info("sample: VIror.SceneManager loaded " .. name .. " as scene " .. loaded.name)
         opened()
     end)

@@ -3,6 +3,7 @@
 -- route line and glides the camera along the second road; logs what the trade data holds and the
 -- camera's arrival.
 local log = require "game.log"
+local scenes = require "game.scenes"
 
 local M = {}
 
@@ -130,11 +131,7 @@ local function opened()
 end
 
 function M.open()
-    VIror.SceneManager.LoadScene(PATH, function(name, loaded)
-        if loaded == nil then
-            log.error("world: could not load " .. name)
-            return
-        end
+    scenes.load(PATH, "world", function(_, name)
         log.info("world: loaded " .. name)
         opened()
     end)
