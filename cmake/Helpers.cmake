@@ -12,8 +12,9 @@ target_compile_definitions(vi_options INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECAT
 # be inlined (and vi_program binds them inside itself at link time, see CMakeLists.txt).
 target_compile_options(vi_options INTERFACE -fno-semantic-interposition)
 if(VI_SANITIZE)
+  # The standard library's own checks too (an index past a container's end aborts with its message).
   target_compile_options(vi_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
-                         -fno-omit-frame-pointer)
+                         -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
   target_link_options(vi_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(VI_TSAN)
