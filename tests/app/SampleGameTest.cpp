@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "common/GoldenImage.h"
@@ -41,11 +42,35 @@ ClientRun RunClient(const std::string& arguments, const std::string& prefix = ""
     return run;
 }
 
+// The client on the sample game for `frames` frames, with a persistent folder of its own and the
+// arguments `more`.
+ClientRun RunSample(int frames, const std::string& more = "") {
+    testing_support::TempDir persistent;
+    return RunClient("--frames " + std::to_string(frames) + " --persistent " + persistent.Str() + more);
+}
+
+// The arguments that play the touches of the sample's input script.
+std::string Touches() {
+    const char* src = std::getenv("VI_SOURCE_DIR");
+    return std::string(" --input ") + (src ? src : "(VI_SOURCE_DIR is not set)") + "/samples/game/input/default.txt";
+}
+
+// Every line is found in out, each after the one before.
+::testing::AssertionResult InOrder(const std::string& out, std::span<const char* const> lines) {
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << out;
+        at = found;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(SampleGame, RunsFromItsBundlesAndLogsWhatItDid) {
-    testing_support::TempDir persistent;
-    const ClientRun run = RunClient("--frames 120 --persistent " + persistent.Str());
+    const ClientRun run = RunSample(120);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -79,11 +104,7 @@ TEST(SampleGame, RunsFromItsBundlesAndLogsWhatItDid) {
 // The sample's input script taps the farm at the screen centre, then drags 200 pixels left: the
 // scripts log the scene they opened and the scene events the camera's touch handling posted.
 TEST(SampleGame, OpensItsTilemapSceneAndLogsTheScriptedTouches) {
-    testing_support::TempDir persistent;
-    const char* src = std::getenv("VI_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    const ClientRun run = RunClient("--frames 80 --persistent " + persistent.Str() + " --input " + std::string(src) +
-                                    "/samples/game/input/default.txt");
+    const ClientRun run = RunSample(80, Touches());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -99,12 +120,7 @@ TEST(SampleGame, OpensItsTilemapSceneAndLogsTheScriptedTouches) {
         "sample: SceneTouchEnd hasMoved=true moves=10 cell=(9, 8) target=Farm camera=(2.50, 4.50)",
         "frames: 80",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("sample: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
@@ -123,9 +139,8 @@ TEST(SampleGame, OpensItsTilemapSceneAndLogsTheScriptedTouches) {
 // The sample's tilemap scene drawn: one frame captured headless and compared with the golden frame
 // (tests/app/golden/sample-frame.png, also the picture in the README).
 TEST(SampleGame, CapturesItsTilemapSceneAsTheGoldenFrame) {
-    testing_support::TempDir persistent, frames;
-    const ClientRun run = RunClient("--frames 60 --screen 640x360 --persistent " + persistent.Str() + " --capture " +
-                                    frames.Str() + " --capture-every 60");
+    testing_support::TempDir frames;
+    const ClientRun run = RunSample(60, " --screen 640x360 --capture " + frames.Str() + " --capture-every 60");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("sample: scene Assets/Scenes/Sample.scene current SampleScene"), std::string::npos)
         << run.output;
@@ -161,8 +176,7 @@ TEST(SampleGame, RefusesACaptureCountBelowOne) {
 // The home city opens at frame 80: its data file, the terrain painted by corners, and the
 // placement rules' answers for the positions the scripts try.
 TEST(SampleGame, OpensTheHomeCityAndLogsPlacementAnswers) {
-    testing_support::TempDir persistent;
-    const ClientRun run = RunClient("--frames 120 --persistent " + persistent.Str());
+    const ClientRun run = RunSample(120);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -184,12 +198,7 @@ TEST(SampleGame, OpensTheHomeCityAndLogsPlacementAnswers) {
         "home: Farmhouse sound bgm playing at volume 0.5",
         "frames: 120",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("home: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
@@ -197,8 +206,7 @@ TEST(SampleGame, OpensTheHomeCityAndLogsPlacementAnswers) {
 // The home city's heat points warm their surroundings: the fog retreats step by step, the
 // changes stop, and the settled warmth is the same on every run.
 TEST(SampleGame, WarmthSpreadsFromTheHeatPointsAndSettles) {
-    testing_support::TempDir persistent;
-    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    const ClientRun run = RunSample(240);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -208,20 +216,14 @@ TEST(SampleGame, WarmthSpreadsFromTheHeatPointsAndSettles) {
         "warmth: settled degrees (3, 3) 30.00, (4, 3) 3.95, (5, 4) 0.22, (8, 6) 0.01, (15, 0) 0.00",
         "warmth: 10 of 192 block cells at or above the fog line",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
     EXPECT_EQ(out.find("warmth: no home city"), std::string::npos) << out;
     EXPECT_EQ(out.find("Failed to load compute shader"), std::string::npos) << out;
 }
 
 TEST(SampleGame, FiguresWalkTheHomeCityAndReportTheirMoves) {
-    testing_support::TempDir persistent;
-    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    const ClientRun run = RunSample(240);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -238,12 +240,7 @@ TEST(SampleGame, FiguresWalkTheHomeCityAndReportTheirMoves) {
         "move: Courier MoveReach at (5, 9)",
         "sample: frame 240",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("MoveOnRoadChange"), std::string::npos) << out;
     EXPECT_EQ(out.find("move: no home scene"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
@@ -269,9 +266,8 @@ std::array<int, 3> Pixel(const engine::Frame& frame, int x, int y) {
 // again when back, street lamps fade by gear type, and the UI package shows a measured screen label
 // and a sign over the farmhouse, drawn by the stage camera into the captured frames.
 TEST(SampleGame, CullsDecorationsSwitchesLampsAndShowsItsUIPackage) {
-    testing_support::TempDir persistent, frames;
-    const ClientRun run = RunClient("--frames 240 --screen 640x360 --persistent " + persistent.Str() + " --capture " +
-                                    frames.Str() + " --capture-every 20");
+    testing_support::TempDir frames;
+    const ClientRun run = RunSample(240, " --screen 640x360 --capture " + frames.Str() + " --capture-every 20");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -287,12 +283,7 @@ TEST(SampleGame, CullsDecorationsSwitchesLampsAndShowsItsUIPackage) {
         "culling: deco3 shown at frame 172",
         "gear: streetLamp faded in, lamp1 active true",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("culling: deco1 hidden"), std::string::npos) << out;
     EXPECT_EQ(out.find("OnLoadResource AssetLoadAsync is not loaded"), std::string::npos) << out;
     EXPECT_EQ(out.find("cityview:"), std::string::npos) << out;
@@ -323,9 +314,8 @@ TEST(SampleGame, CullsDecorationsSwitchesLampsAndShowsItsUIPackage) {
 // second road until it arrives. Frame 300 shows the map after the camera stopped (its golden frame,
 // tests/app/golden/world-frame.png).
 TEST(SampleGame, OpensTheWorldMapAndItsCameraFollowsARoad) {
-    testing_support::TempDir persistent, frames;
-    const ClientRun run = RunClient("--frames 300 --screen 640x360 --persistent " + persistent.Str() + " --capture " +
-                                    frames.Str() + " --capture-every 300");
+    testing_support::TempDir frames;
+    const ClientRun run = RunSample(300, " --screen 640x360 --capture " + frames.Str() + " --capture-every 300");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -340,12 +330,7 @@ TEST(SampleGame, OpensTheWorldMapAndItsCameraFollowsARoad) {
         "world: camera arrived at (102.43, 6.21) after 24 frames",
         "frames: 300",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("world: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("was not drawn"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
@@ -359,8 +344,7 @@ TEST(SampleGame, OpensTheWorldMapAndItsCameraFollowsARoad) {
 }
 
 TEST(SampleGame, ReadsTheHomeCityThroughMapsInterfacesAndEngineObjects) {
-    testing_support::TempDir persistent;
-    const ClientRun run = RunClient("--frames 110 --persistent " + persistent.Str());
+    const ClientRun run = RunSample(110);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -370,12 +354,7 @@ TEST(SampleGame, ReadsTheHomeCityThroughMapsInterfacesAndEngineObjects) {
         "speed: instantiated SpeedProbe(Clone)",
         "speed: read an 8x8 texture from a render target: true",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("speed: no home scene"), std::string::npos) << out;
     EXPECT_EQ(out.find("LuaException"), std::string::npos) << out;
 }
@@ -384,11 +363,7 @@ TEST(SampleGame, ReadsTheHomeCityThroughMapsInterfacesAndEngineObjects) {
 // edit states, their changed-cell lists committed, then the farmhouse dragged with its move
 // preview to a good and a bad place.
 TEST(SampleGame, EditsTheHomeCityFromItsTouches) {
-    testing_support::TempDir persistent;
-    const char* src = std::getenv("VI_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    const ClientRun run = RunClient("--frames 210 --persistent " + persistent.Str() + " --input " + std::string(src) +
-                                    "/samples/game/input/default.txt");
+    const ClientRun run = RunSample(210, Touches());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -401,12 +376,7 @@ TEST(SampleGame, EditsTheHomeCityFromItsTouches) {
         "edit: Farmhouse dragged to (5, 3) after 5 move(s), CanPlaceNow false",
         "edit: move done, grid under the farm false",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
     EXPECT_EQ(out.find("XSceneParser."), std::string::npos) << out;
 }
@@ -415,11 +385,8 @@ TEST(SampleGame, EditsTheHomeCityFromItsTouches) {
 // under the farmhouse at its new cell, compared with the golden frame
 // (tests/app/golden/edit-move-preview.png).
 TEST(SampleGame, CapturesTheMovePreviewAsAGoldenFrame) {
-    testing_support::TempDir persistent, frames;
-    const char* src = std::getenv("VI_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    const ClientRun run = RunClient("--frames 170 --persistent " + persistent.Str() + " --input " + std::string(src) +
-                                    "/samples/game/input/default.txt --capture " + frames.Str() + " --capture-every 170");
+    testing_support::TempDir frames;
+    const ClientRun run = RunSample(170, Touches() + " --capture " + frames.Str() + " --capture-every 170");
     ASSERT_EQ(run.status, 0) << run.output;
     const auto written = frames.Path() / "frame_000170.png";
     ASSERT_TRUE(std::filesystem::exists(written)) << run.output;
@@ -431,8 +398,7 @@ TEST(SampleGame, CapturesTheMovePreviewAsAGoldenFrame) {
 }
 
 TEST(SampleGame, WalkersWearSkeletonsThatWalkFaceTheirHeadingAndIdle) {
-    testing_support::TempDir persistent;
-    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    const ClientRun run = RunSample(240);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -446,12 +412,7 @@ TEST(SampleGame, WalkersWearSkeletonsThatWalkFaceTheirHeadingAndIdle) {
         "spine: Porter AnimEvent idle begin",
         "spine: Courier AnimEvent idle begin",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("spine: no "), std::string::npos) << out;
     EXPECT_EQ(out.find("did not load"), std::string::npos) << out;
     EXPECT_EQ(out.find("ActorSpineComp.UpdateAnimation>"), std::string::npos) << out;
@@ -466,12 +427,7 @@ TEST(SampleGame, WalkersWearSkeletonsThatWalkFaceTheirHeadingAndIdle) {
         "ambient: 3 of 3 strollers walked",
         "ambient: layer closed",
     };
-    at = 0;
-    for (const char* line : ambient) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, ambient));
     EXPECT_EQ(out.find("ambient: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("IdleRunSpawn.Start IdleRunSpine == null"), std::string::npos) << out;
     EXPECT_EQ(out.find("ChangeAnim Animation not found"), std::string::npos) << out;
@@ -481,8 +437,7 @@ TEST(SampleGame, WalkersWearSkeletonsThatWalkFaceTheirHeadingAndIdle) {
 // enter and leave; decorations out of view for more than a second are destroyed; the walker tells
 // when it enters and leaves the visible chunks.
 TEST(SampleGame, StreamsDecorationsAroundAMovingEye) {
-    testing_support::TempDir persistent;
-    const ClientRun run = RunClient("--frames 240 --persistent " + persistent.Str());
+    const ClientRun run = RunSample(240);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const char* lines[] = {
@@ -496,12 +451,7 @@ TEST(SampleGame, StreamsDecorationsAroundAMovingEye) {
         "chunks: frame 210, 36 decorations live, 108 instances, 15 from packed data",
         "chunks: decoration layer closed",
     };
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(InOrder(out, lines));
     EXPECT_EQ(out.find("chunks: could not"), std::string::npos) << out;
     EXPECT_EQ(out.find("luaUpdate err"), std::string::npos) << out;
 }
@@ -509,8 +459,7 @@ TEST(SampleGame, StreamsDecorationsAroundAMovingEye) {
 // Frame 200: a world-space panel with nothing drawn in it hangs under the pointer; the
 // pointer-over-UI query sees its rectangle, and no longer once its object is hidden.
 TEST(SampleGame, PointerOverUiSeesAWorldSpacePanel) {
-    testing_support::TempDir persistent;
-    const ClientRun run = RunClient("--frames 205 --persistent " + persistent.Str());
+    const ClientRun run = RunSample(205);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& out = run.output;
     const size_t over = out.find("pointer: over a world-space panel: true");
