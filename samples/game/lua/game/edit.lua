@@ -2,15 +2,12 @@
 -- edit's changed-cell list logged and committed, then the farmhouse dragged with its move preview
 -- to a good and a bad place. The touches come from samples/game/input/default.txt.
 local log = require "game.log"
+local cell = require("game.cells").cell
 
 local M = {}
 
 local ROAD_TAG, FOG_TAG, SNOW_TAG = 16, 128, 256
 local LAND = 1
-
-local function cell(x, y)
-    return engine.Vector3Int(x, y, 0)
-end
 
 local function listText(l)
     if l == nil then return "nil" end

@@ -3,19 +3,13 @@
 -- where the buildings may stand.
 local log = require "game.log"
 local scenes = require "game.scenes"
+local cells = require "game.cells"
+local cell, cellText = cells.cell, cells.text
 
 local M = {}
 
 local PATH = "Assets/Scenes/Home.scene"
 local LAND, RIVER = 1, 2
-
-local function cell(x, y)
-    return engine.Vector3Int(x, y, 0)
-end
-
-local function cellText(c)
-    return string.format("(%d, %d)", c.x, c.y)
-end
 
 local function paint(scene, block)
     local mgr = VIror.MainSceneMgr.Instance

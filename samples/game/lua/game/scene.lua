@@ -3,6 +3,7 @@
 -- scene's touch events as the input script drives them.
 local log = require "game.log"
 local scenes = require "game.scenes"
+local cellText = require("game.cells").text
 
 local M = {}
 
@@ -11,10 +12,6 @@ local Event = VIror.SceneEvent
 
 local function fmt(v)
     return string.format("(%.2f, %.2f)", v.x, v.y)
-end
-
-local function cellText(c)
-    return string.format("(%d, %d)", c.x, c.y)
 end
 
 local function paintGround(scene)

@@ -2,6 +2,8 @@
 -- once the road is cut, turns back until the cut stops it; a courier walks from the farmhouse to
 -- the warehouse through the home city's own seeker. Every move event of the leaders is logged.
 local log = require "game.log"
+local cells = require "game.cells"
+local cell, cellText = cells.cell, cells.text
 
 local M = {}
 
@@ -11,14 +13,6 @@ local CUT_WEIGHT = -7
 
 local actors = {}
 local cut = false
-
-local function cell(x, y)
-    return engine.Vector3Int(x, y, 0)
-end
-
-local function cellText(c)
-    return string.format("(%d, %d)", c.x, c.y)
-end
 
 -- Road cells cost nothing, the cut costs CUT_WEIGHT, every other cell is blocked.
 local function roadWeight(block)

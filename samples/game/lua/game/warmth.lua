@@ -4,6 +4,7 @@
 -- moved the fog, the step after which no change came any more, and at a fixed frame a few
 -- settled warmth figures.
 local log = require "game.log"
+local cell = require("game.cells").cell
 
 local M = {}
 
@@ -13,10 +14,6 @@ local FIRST_STEPS = 3  -- logged whatever changed; later steps only when fog mov
 
 local mc
 local steps, lastChange, quietLogged = 0, 0, false
-
-local function cell(x, y)
-    return engine.Vector3Int(x, y, 0)
-end
 
 local function start()
     local scene = VIror.SceneContext.CurrentTilemapScene

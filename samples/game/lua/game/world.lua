@@ -4,14 +4,11 @@
 -- camera's arrival.
 local log = require "game.log"
 local scenes = require "game.scenes"
+local cell = require("game.cells").cell
 
 local M = {}
 
 local PATH = "Assets/Scenes/World.scene"
-
-local function cell(x, y)
-    return engine.Vector3Int(x, y, 0)
-end
 
 local function tile(name)
     return VIror.AssetManager.Instance:LoadAsset("Assets/Scenes/world/" .. name .. ".tile").asset
