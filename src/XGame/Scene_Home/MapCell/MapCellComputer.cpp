@@ -53,9 +53,10 @@ void MapCellComputer::Init(engine::ComputeShader* cs) {
         return;
     }
     kernelStep = shader->FindKernel("CSMainStep");
+    kernelJoin = shader->FindKernel("CSMainJoin");
+    if (kernelJoin < 0) kernelStep = -1;
     bufferCache = std::make_unique<engine::ComputeBuffer>(Count, static_cast<int>(sizeof(MCVect)));
-    for (int k : {kernelH, kernelV, kernelStep})
-        if (k >= 0) shader->SetBuffer(k, "vectCache", bufferCache.get());
+    for (int k : {kernelH, kernelV}) shader->SetBuffer(k, "vectCache", bufferCache.get());
     shader->SetInt("groupSizeX", groupSizeX);
     shader->SetInt("groupSizeY", groupSizeY);
     shader->SetInt("groupSizeZ", groupSizeZ);
@@ -68,22 +69,25 @@ void MapCellComputer::Init(engine::ComputeShader* cs) {
     shader->SetInt("sLen", SnowThresholds - 1);
     shader->SetFloat("fogLine", fogLine);
     if (kernelStep >= 0) {
+        const int bands = Side / MapCellKernels::StepRows;
         shader->SetBuffer(kernelStep, "snowEnum", bufferSnowEnum.get());
         bufferSnowTiles = std::make_unique<engine::ComputeBuffer>(SnowThresholds, 4);
-        shader->SetBuffer(kernelStep, "snowTiles", bufferSnowTiles.get());
-        bandSync.assign(5 * static_cast<size_t>(Side / MapCellKernels::StepRows), 0);
-        bufferBandSync = std::make_unique<engine::ComputeBuffer>(bandSync.data(), static_cast<int>(bandSync.size()), 4);
-        shader->SetBuffer(kernelStep, "bandSync", bufferBandSync.get());
+        shader->SetBuffer(kernelJoin, "snowTiles", bufferSnowTiles.get());
+        bufferEdgeWarmth = std::make_unique<engine::ComputeBuffer>(2 * Side * bands, 4);
+        bufferChangeMarks = std::make_unique<engine::ComputeBuffer>(Count, 2);
+        bandCounts.assign(3 * static_cast<size_t>(bands), 0);
+        bufferBandCounts = std::make_unique<engine::ComputeBuffer>(bandCounts.data(), 3 * bands, 4);
+        for (int k : {kernelStep, kernelJoin}) {
+            shader->SetBuffer(k, "edgeWarmth", bufferEdgeWarmth.get());
+            shader->SetBuffer(k, "changeMarks", bufferChangeMarks.get());
+            shader->SetBuffer(k, "bandCounts", bufferBandCounts.get());
+        }
         bufferFogChanges = std::make_unique<engine::ComputeBuffer>(changedMCFogList.data(), Count,
                                                                    static_cast<int>(sizeof(ChangedMCFog)));
         bufferSnowChanges = std::make_unique<engine::ComputeBuffer>(changedMCSnowList.data(), Count,
                                                                     static_cast<int>(sizeof(ChangedMCSnow)));
-        shader->SetBuffer(kernelStep, "fogChanges", bufferFogChanges.get());
-        shader->SetBuffer(kernelStep, "snowChanges", bufferSnowChanges.get());
-        bufferFogStage = std::make_unique<engine::ComputeBuffer>(Count, static_cast<int>(sizeof(ChangedMCFog)));
-        bufferSnowStage = std::make_unique<engine::ComputeBuffer>(Count, static_cast<int>(sizeof(ChangedMCSnow)));
-        shader->SetBuffer(kernelStep, "fogStage", bufferFogStage.get());
-        shader->SetBuffer(kernelStep, "snowStage", bufferSnowStage.get());
+        shader->SetBuffer(kernelJoin, "fogChanges", bufferFogChanges.get());
+        shader->SetBuffer(kernelJoin, "snowChanges", bufferSnowChanges.get());
     }
     ShareRecords();
 }
@@ -93,7 +97,7 @@ void MapCellComputer::ShareRecords() {
     if (vectDst.size() != static_cast<size_t>(Count)) vectDst.resize(static_cast<size_t>(Count), MCVect{0, 0, 1, 1, 0});
     if (bufferDst && bufferDst->Data() == reinterpret_cast<std::byte*>(vectDst.data())) return;
     bufferDst = std::make_unique<engine::ComputeBuffer>(vectDst.data(), Count, static_cast<int>(sizeof(MCVect)));
-    for (int k : {kernelH, kernelV, kernelFog, kernelStep})
+    for (int k : {kernelH, kernelV, kernelFog, kernelStep, kernelJoin})
         if (k >= 0) shader->SetBuffer(k, "vectDst", bufferDst.get());
 }
 
@@ -114,20 +118,26 @@ void MapCellComputer::ExecuteVect() {
     bufferSnowEnum->SetData(snowEnum, sizeof(snowEnum));
     if (kernelStep >= 0) {
         bufferSnowTiles->SetData(snowTiles, sizeof(snowTiles));
-        // Nothing placed, no edge row read; the first band has no entries before its own.
-        std::fill(bandSync.begin(), bandSync.end(), 0);
-        bandSync[2] = 2;
         shader->Dispatch(kernelStep, 1, Side / MapCellKernels::StepRows, 1);
-        EndChangeLists(static_cast<size_t>(bandSync[bandSync.size() - 5]),
-                       static_cast<size_t>(bandSync[bandSync.size() - 4]));
+        shader->Dispatch(kernelJoin, 1, Side / MapCellKernels::StepRows, 1);
+        // Per band: fog entries, snow entries, a record still moving.
+        size_t fog = 0, snow = 0;
+        bool moved = false;
+        for (size_t k = 0; k < bandCounts.size(); k += 3) {
+            fog += static_cast<size_t>(bandCounts[k]);
+            snow += static_cast<size_t>(bandCounts[k + 1]);
+            moved = moved || bandCounts[k + 2] != 0;
+        }
+        EndChangeLists(fog, snow);
+        bBuffChange = moved;
     } else {
         shader->Dispatch(kernelH, groupSizeX, groupSizeY, groupSizeZ);
         shader->Dispatch(kernelV, groupSizeX, groupSizeY, groupSizeZ);
         shader->Dispatch(kernelFog, groupSizeX, groupSizeY, groupSizeZ);
         BuildChangeLists();
+        bufferWeight->GetData(weightList, sizeof(weightList));
+        bBuffChange = weightList[2] > 0;
     }
-    bufferWeight->GetData(weightList, sizeof(weightList));
-    bBuffChange = weightList[2] > 0;
 }
 
 void MapCellComputer::EndChangeLists(size_t fog, size_t snow) {
@@ -245,7 +255,7 @@ void MapCellComputer::UpdateMapCellFogRatio(float line) {
 
 void MapCellComputer::Clear() {
     for (auto* b : {&bufferWeight, &bufferSnowEnum, &bufferDst, &bufferCache, &bufferFogChanges, &bufferSnowChanges,
-                    &bufferFogStage, &bufferSnowStage, &bufferBandSync, &bufferSnowTiles})
+                    &bufferSnowTiles, &bufferEdgeWarmth, &bufferChangeMarks, &bufferBandCounts})
         if (*b) {
             (*b)->Release();
             b->reset();

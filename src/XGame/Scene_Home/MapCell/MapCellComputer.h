@@ -2,8 +2,9 @@
 // Spreads the map cells' warmth and derives their fog marks and snow classes on the compute layer
 // (kernel set "Assets/Art/Shader/MapCellComputer.compute", docs/mapcells.md). It keeps one MCVect
 // per map cell in a CPU copy, which the kernels share: the buffer "vectDst" views the copy itself,
-// so no upload or read-back is needed. One step runs CSMainH, CSMainV and CSMainFog, fused into
-// one pass over bands of rows when the kernel set has CSMainStep, and lists the fog and snow changes.
+// so no upload or read-back is needed. One step runs CSMainH, CSMainV and CSMainFog (when the
+// kernel set has CSMainStep and CSMainJoin: their work in one pass over bands of rows, then the
+// join of the bands' changes) and lists the fog and snow changes.
 // A step allocates nothing. Without a shader (a failed load) the CPU copy and the change lists
 // still exist: edits and exports work on the copy and steps do nothing. Main thread only.
 #include <memory>
@@ -81,14 +82,14 @@ private:
     int groupSize = MapCellGrid::Side;
     int groupNumX = MapCellGrid::ThreadsPerGroup, groupNumY = MapCellGrid::ThreadsPerGroup, groupNumZ = 1;
     int groupSizeX = MapCellGrid::Groups, groupSizeY = MapCellGrid::Groups, groupSizeZ = 1;
-    int kernelH = -1, kernelV = -1, kernelFog = -1, kernelStep = -1;
+    int kernelH = -1, kernelV = -1, kernelFog = -1, kernelStep = -1, kernelJoin = -1;
     std::unique_ptr<engine::ComputeBuffer> bufferWeight, bufferSnowEnum, bufferDst, bufferCache;
-    // The fused step's: the change lists (shared with changedMCFogList and changedMCSnowList),
-    // the bands' own entries before they are placed, the bands' hand-over states (shared with
-    // bandSync) and the snow tiles per class.
-    std::unique_ptr<engine::ComputeBuffer> bufferFogChanges, bufferSnowChanges, bufferFogStage, bufferSnowStage,
-        bufferBandSync, bufferSnowTiles;
-    std::vector<int32_t> bandSync;
+    // The band step's: the change lists (shared with changedMCFogList and changedMCSnowList), the
+    // snow tiles per class, the new warmth of the bands' edge rows, every record's change marks
+    // and the bands' counts (shared with bandCounts).
+    std::unique_ptr<engine::ComputeBuffer> bufferFogChanges, bufferSnowChanges, bufferSnowTiles, bufferEdgeWarmth,
+        bufferChangeMarks, bufferBandCounts;
+    std::vector<int32_t> bandCounts;
     float weightList[3] = {Weight0, Weight1, -1.0f};
     float snowEnum[MapCellGrid::SnowThresholds];
     // The tile index of each class the kernel can mark (0 to 8), looked up once a step.

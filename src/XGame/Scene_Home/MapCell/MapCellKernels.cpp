@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "XGame/Scene_Home/MapCell/MCVect.h"
 #include "engine/compute/ComputeShader.h"
@@ -123,38 +124,38 @@ void Fog(const engine::KernelArgs& a, int gx, int gy, int) {
     }
 }
 
-// The fused step, CSMainStep: CSMainH, CSMainV and CSMainFog over a band of whole rows in one
-// pass, in place in vectDst, listing the changes as it goes. Every value is computed by the same
-// expressions as in the three kernels, so the records end equal bit for bit.
-// - A band needs the rows just above and below it as the step found them. The owner of such a
-//   row writes it in place only once its reader has read it; otherwise it leaves the row in
-//   vectCache, and whichever of the two comes second copies it over (one exchange decides).
-// - A band whose predecessors' entries are placed when it starts lists its own entries straight
-//   in fogChanges and snowChanges after theirs. Any other band lists them in fogStage and
-//   snowStage from its first record's index on, and they move to the lists as soon as the
-//   predecessor's are placed: by the band itself when that came first, else by whichever thread
-//   placed the predecessor. No band waits for another.
-// bandSync holds five ints per band, all 0 before the dispatch but band 0's placing state (2):
-// the ends of its fog and snow entries in the lists, its placing state, and the hand-over states
-// of its last and first rows.
-enum StepSlot {
-    StepDst = 0, StepCache, StepWeight, StepSnowEnum, StepSnowTiles, StepFog, StepSnow, StepFogStage, StepSnowStage, StepSync
-};
+// The step, CSMainStep then CSMainJoin, each dispatched as 1 x (height / Rows) groups, a group
+// being a band of Rows whole rows. CSMainStep does CSMainH, CSMainV and CSMainFog over its band in
+// one pass, in place in vectDst, by the same expressions as the three kernels, so the records end
+// equal bit for bit. No band depends on another while it runs:
+// - A band reads the rows just above and below it as the step found them. Their owners leave
+//   the warmth of those rows as it was and write the new warmth to edgeWarmth (two rows per band:
+//   its first, then its last); the factor and the lock, all a neighbour reads, do not change.
+// - Each record's marks go to changeMarks, and bandCounts gets three ints per band: its fog and
+//   snow changes and whether a record moved by more than ChangeEpsilon.
+// CSMainJoin then puts each band's edge warmth in place and lists its changes in fogChanges and
+// snowChanges after those of the bands before it, so the lists run in record order.
 constexpr int W = MapCellGrid::Side;
 constexpr int Rows = MapCellKernels::StepRows;
-enum SyncSlot { FogEnd = 0, SnowEnd, Placing, LastRow, FirstRow };
-enum RowState : int32_t { Unread = 0, Read = 1, Parked = 2 };
+enum StepSlot { StepDst = 0, StepWeight, StepSnowEnum, StepEdge, StepMarks, StepCounts };
+enum JoinSlot { JoinDst = 0, JoinEdge, JoinMarks, JoinCounts, JoinSnowTiles, JoinFog, JoinSnow };
 
-// The band a fused group covers, or ok false when the dispatch or the buffers do not fit.
+// A record's marks after the step: its bFog, and for a changed snow class the slot of its tile
+// in snowTiles (the class below 9, 0 for class 0 and no class), -1 when unchanged.
+struct ChangeMark {
+    int8_t fog, snow;
+};
+
+// The band a group covers, or ok false when the dispatch or the buffers do not fit.
 struct Band {
     int first, end, height;
     bool ok;
 };
-Band BandOf(const engine::KernelArgs& a, int gy) {
+Band BandOf(const engine::KernelArgs& a, int gy, int dst, int edge, int marks, int counts) {
     const long long h = static_cast<long long>(a.groupsY) * a.threadsY;
     bool ok = a.groupsX == 1 && a.threadsX == W && a.threadsY == Rows && a.groupsZ * a.threadsZ == 1 && h <= (1 << 20);
-    for (int s : {StepDst, StepCache, StepFog, StepSnow, StepFogStage, StepSnowStage}) ok = ok && W * h <= a.Count(s);
-    ok = ok && a.Count(StepSync) >= 5LL * a.groupsY;
+    ok = ok && W * h <= a.Count(dst) && W * h <= a.Count(marks);
+    ok = ok && 2LL * W * a.groupsY <= a.Count(edge) && 3LL * a.groupsY <= a.Count(counts);
     return {gy * Rows, gy * Rows + Rows, static_cast<int>(h), ok};
 }
 
@@ -165,7 +166,8 @@ struct RowFields {
 };
 
 // CSMainH over one row: he the new warmth, hp its share for the rows above and below; in the
-// fields read on the way.
+// fields read on the way (a neighbour's row: only those CSMainH reads).
+template <bool OwnRow>
 void SpreadRow(const MCVect* row, float w0, float w1, float* __restrict he, float* __restrict hp,
                RowFields& __restrict in) {
     float f[W];
@@ -174,8 +176,10 @@ void SpreadRow(const MCVect* row, float w0, float w1, float* __restrict he, floa
         in.e[x] = row[x].elem;
         in.f[x] = row[x].factor;
         in.lock[x] = row[x].bLock;
-        in.bFog[x] = row[x].bFog;
-        in.sEnum[x] = row[x].sEnum;
+        if constexpr (OwnRow) {
+            in.bFog[x] = row[x].bFog;
+            in.sEnum[x] = row[x].sEnum;
+        }
     }
     q[0] = 0.0f;
     q[W + 1] = 0.0f;
@@ -190,68 +194,12 @@ void SpreadRow(const MCVect* row, float w0, float w1, float* __restrict he, floa
     }
 }
 
-int32_t Exchange(int32_t& state, int32_t value) {
-    return std::atomic_ref<int32_t>(state).exchange(value, std::memory_order_acq_rel);
-}
-
-// The reader of a neighbour's row has read it: a row the owner parked meanwhile goes in place.
-void RowRead(int32_t& state, MCVect* row, const MCVect* parked) {
-    if (Exchange(state, Read) == Parked) std::copy(parked, parked + W, row);
-}
-
-// Where the owner writes a row that a neighbour reads: in place once read, else parked.
-MCVect* RowTarget(int32_t& state, MCVect* row, MCVect* parked) {
-    return std::atomic_ref<int32_t>(state).load(std::memory_order_acquire) == Read ? row : parked;
-}
-void RowWritten(int32_t& state, MCVect* row, const MCVect* target) {
-    if (target != row && Exchange(state, Parked) == Read) std::copy(target, target + W, row);
-}
-
-enum PlaceState : int32_t { Working = 0, Staged = 1, PredecessorPlaced = 2 };
-
-// v clamped to [0, most]: a bandSync that was not set up as the step expects (a dispatch made
-// by hand) gives wrong lists, never a write outside them.
-int32_t Within(int32_t v, int32_t most) { return v < 0 ? 0 : (v > most ? most : v); }
-
-// Where band b's entries start in the lists: after its predecessor's.
-int32_t StartOf(const int32_t* sync, int b, int slot) { return b > 0 ? Within(sync[5 * (b - 1) + slot], W * Rows * b) : 0; }
-
-// Moves band b's staged entries to the lists, right after its predecessor's.
-void Place(const engine::KernelArgs& a, int b) {
-    int32_t* sync = a.Records<int32_t>(StepSync);
-    int32_t* band = sync + 5 * b;
-    const int32_t fogStart = StartOf(sync, b, FogEnd), snowStart = StartOf(sync, b, SnowEnd);
-    // Until placed, a band's ends hold its counts.
-    const int32_t fog = Within(band[FogEnd], W * Rows), snow = Within(band[SnowEnd], W * Rows);
-    const int base = W * Rows * b;
-    const ChangedMCFog* fogStage = a.Records<const ChangedMCFog>(StepFogStage) + base;
-    const ChangedMCSnow* snowStage = a.Records<const ChangedMCSnow>(StepSnowStage) + base;
-    std::copy(fogStage, fogStage + fog, a.Records<ChangedMCFog>(StepFog) + fogStart);
-    std::copy(snowStage, snowStage + snow, a.Records<ChangedMCSnow>(StepSnow) + snowStart);
-    band[FogEnd] = fogStart + fog;
-    band[SnowEnd] = snowStart + snow;
-}
-
-// Band b's ends are final: places every band after it that is staged, up to one still working,
-// which places itself when it is done.
-void HandOn(const engine::KernelArgs& a, int b) {
-    int32_t* sync = a.Records<int32_t>(StepSync);
-    while (++b < a.groupsY && Exchange(sync[5 * b + Placing], PredecessorPlaced) == Staged) Place(a, b);
-}
-
 void Step(const engine::KernelArgs& a, int, int gy, int) {
-    const Band b = BandOf(a, gy);
+    const Band b = BandOf(a, gy, StepDst, StepEdge, StepMarks, StepCounts);
     const int sLen = a.Int(SLen);
-    const int wLen = a.Int(WLen);
-    if (!b.ok || wLen < 2 || wLen >= a.Count(StepWeight) || sLen < 0 || sLen >= a.Count(StepSnowEnum) ||
-        a.Count(StepSnowTiles) < MapCellGrid::SnowThresholds)
-        return;
+    if (!b.ok || a.Count(StepWeight) < 2 || sLen < 0 || sLen >= a.Count(StepSnowEnum)) return;
     MCVect* recs = a.Records<MCVect>(StepDst);
-    MCVect* cache = a.Records<MCVect>(StepCache);
-    float* weights = a.Records<float>(StepWeight);
-    const int32_t* tiles = a.Records<const int32_t>(StepSnowTiles);
-    int32_t* sync = a.Records<int32_t>(StepSync);
-    int32_t* mine = sync + 5 * gy;
+    const float* weights = a.Records<const float>(StepWeight);
     const float w0 = weights[0], w1 = weights[1];
     const float fogLine = a.Float(FogLine);
     float t[MapCellGrid::SnowThresholds];
@@ -268,63 +216,56 @@ void Step(const engine::KernelArgs& a, int, int gy, int) {
     float *hpPrev = hpRows[0], *hpCur = hpRows[1], *hpNext = hpRows[2];
     const float* up = kNone;
     if (above) {
-        const int y = b.first - 1;
-        SpreadRow(recs + W * y, w0, w1, heNext, hpPrev, *next);
-        RowRead(sync[5 * (gy - 1) + LastRow], recs + W * y, cache + W * y);
+        SpreadRow<false>(recs + W * (b.first - 1), w0, w1, heNext, hpPrev, *next);
         up = hpPrev;
     }
-    SpreadRow(recs + W * b.first, w0, w1, heCur, hpCur, *cur);
-    // Entries go straight to the lists when the bands before are placed already, else to the stage.
-    const bool direct = std::atomic_ref<int32_t>(mine[Placing]).load(std::memory_order_acquire) == PredecessorPlaced;
-    const int32_t fogStart = direct ? StartOf(sync, gy, FogEnd) : 0, snowStart = direct ? StartOf(sync, gy, SnowEnd) : 0;
-    ChangedMCFog* fogOut = direct ? a.Records<ChangedMCFog>(StepFog) + fogStart
-                                  : a.Records<ChangedMCFog>(StepFogStage) + W * b.first;
-    ChangedMCSnow* snowOut = direct ? a.Records<ChangedMCSnow>(StepSnow) + snowStart
-                                    : a.Records<ChangedMCSnow>(StepSnowStage) + W * b.first;
-    int fog = 0, snow = 0;
-    bool changed = false;
+    SpreadRow<true>(recs + W * b.first, w0, w1, heCur, hpCur, *cur);
+    float* edge = a.Records<float>(StepEdge) + 2 * W * gy;
+    int fog = 0, snow = 0, moved = 0;
     for (int y = b.first; y < b.end; ++y) {
         const float* down = kNone;
         if (y + 1 < b.end) {
-            SpreadRow(recs + W * (y + 1), w0, w1, heNext, hpNext, *next);
+            SpreadRow<true>(recs + W * (y + 1), w0, w1, heNext, hpNext, *next);
             down = hpNext;
         } else if (below) {
-            SpreadRow(recs + W * (y + 1), w0, w1, heNext, hpNext, *next);
-            RowRead(sync[5 * (gy + 1) + FirstRow], recs + W * (y + 1), cache + W * (y + 1));
+            SpreadRow<false>(recs + W * (y + 1), w0, w1, heNext, hpNext, *next);
             down = hpNext;
         }
-        MCVect* row = recs + W * y;
         float* e = cur->e;
         const float* f = cur->f;
         const int32_t* lock = cur->lock;
         int32_t* bFog = cur->bFog;
         int32_t* sEnum = cur->sEnum;
-        int moved = 0;
         for (int x = 0; x < W; ++x) {
             const float v = w0 * heCur[x] + w1 * (up[x] + down[x]);
             const int spread = lock[x] != 1;
             moved |= spread & (std::fabs(v - e[x]) > MapCellKernels::ChangeEpsilon);
             e[x] = spread ? v : heCur[x];
         }
-        changed = changed || moved;
         if (sLen == MapCellGrid::SnowThresholds - 1) {
             for (int x = 0; x < W; ++x) FogRule<MapCellGrid::SnowThresholds>(e[x], bFog[x], sEnum[x], fogLine, t, sLen);
         } else {
             for (int x = 0; x < W; ++x) FogRule<0>(e[x], bFog[x], sEnum[x], fogLine, t, sLen);
         }
-        int32_t* state = y == b.first && above ? &mine[FirstRow] : (y + 1 == b.end && below ? &mine[LastRow] : nullptr);
-        MCVect* out = state ? RowTarget(*state, row, cache + W * y) : row;
-        // Entries are written unconditionally and kept by the count: no branch on random marks.
+        MCVect* row = recs + W * y;
+        if ((y == b.first && above) || (y + 1 == b.end && below)) {
+            float* keep = edge + (y == b.first ? 0 : W);
+            for (int x = 0; x < W; ++x) {
+                keep[x] = e[x];
+                row[x].bFog = bFog[x];
+                row[x].sEnum = sEnum[x];
+            }
+        } else {
+            for (int x = 0; x < W; ++x) row[x] = {e[x], f[x], lock[x], bFog[x], sEnum[x]};
+        }
+        ChangeMark* marks = a.Records<ChangeMark>(StepMarks) + W * y;
         for (int x = 0; x < W; ++x) {
-            out[x] = {e[x], f[x], lock[x], bFog[x], sEnum[x]};
-            const int i = W * y + x;
-            fogOut[fog] = {i, bFog[x] < 0 ? 1 : 0};
-            fog += bFog[x] == 2 || bFog[x] == -2;
             const int32_t cls = -sEnum[x];  // when marked: a class below 9, or no class
-            snowOut[snow] = {i, cls > 0 && cls < MapCellGrid::SnowThresholds ? tiles[cls] : 0};
+            const int32_t slot = cls > 0 && cls < MapCellGrid::SnowThresholds ? cls : 0;
+            marks[x] = {static_cast<int8_t>(bFog[x]), static_cast<int8_t>(sEnum[x] < 0 ? slot : -1)};
+            fog += bFog[x] == 2 || bFog[x] == -2;
             snow += sEnum[x] < 0;
         }
-        if (state) RowWritten(*state, row, out);
         // The rows move up by one.
         float* spent = hpPrev;
         hpPrev = hpCur;
@@ -334,30 +275,68 @@ void Step(const engine::KernelArgs& a, int, int gy, int) {
         std::swap(heCur, heNext);
         std::swap(cur, next);
     }
-    if (changed) std::atomic_ref<float>(weights[wLen]).store(1.0f, std::memory_order_relaxed);
+    int32_t* counts = a.Records<int32_t>(StepCounts) + 3 * gy;
+    counts[0] = fog;
+    counts[1] = snow;
+    counts[2] = moved;
+}
 
-    mine[FogEnd] = fogStart + fog;
-    mine[SnowEnd] = snowStart + snow;
-    if (!direct) {
-        if (Exchange(mine[Placing], Staged) != PredecessorPlaced) return;
-        Place(a, gy);
+// v clamped to [0, most]: counts not made by CSMainStep give wrong lists, never a write outside them.
+int32_t Within(int32_t v, int32_t most) { return v < 0 ? 0 : (v > most ? most : v); }
+
+void Join(const engine::KernelArgs& a, int, int gy, int) {
+    const Band b = BandOf(a, gy, JoinDst, JoinEdge, JoinMarks, JoinCounts);
+    if (!b.ok || W * b.height > a.Count(JoinFog) || W * b.height > a.Count(JoinSnow) ||
+        a.Count(JoinSnowTiles) < MapCellGrid::SnowThresholds)
+        return;
+    MCVect* recs = a.Records<MCVect>(JoinDst);
+    const float* edge = a.Records<const float>(JoinEdge) + 2 * W * gy;
+    if (gy > 0)
+        for (int x = 0; x < W; ++x) recs[W * b.first + x].elem = edge[x];
+    if (b.end < b.height)
+        for (int x = 0; x < W; ++x) recs[W * (b.end - 1) + x].elem = edge[W + x];
+    // The band's entries follow those of the bands before it: at most W * Rows of each.
+    const int32_t* counts = a.Records<const int32_t>(JoinCounts);
+    int32_t fogStart = 0, snowStart = 0;
+    for (int k = 0; k < gy; ++k) {
+        fogStart += Within(counts[3 * k], W * Rows);
+        snowStart += Within(counts[3 * k + 1], W * Rows);
     }
-    HandOn(a, gy);
+    ChangedMCFog* fogOut = a.Records<ChangedMCFog>(JoinFog) + fogStart;
+    ChangedMCSnow* snowOut = a.Records<ChangedMCSnow>(JoinSnow) + snowStart;
+    const ChangeMark* marks = a.Records<const ChangeMark>(JoinMarks);
+    const int32_t* tiles = a.Records<const int32_t>(JoinSnowTiles);
+    const int32_t fogCount = Within(counts[3 * gy], W * Rows), snowCount = Within(counts[3 * gy + 1], W * Rows);
+    // Entries are written unconditionally and kept by the count (no branch on random marks); a
+    // write past the band's own entries, where the next band's first would be, goes to a sink.
+    ChangedMCFog fogSink;
+    ChangedMCSnow snowSink;
+    int fog = 0, snow = 0;
+    for (int i = W * b.first; i < W * b.end; ++i) {
+        const int32_t f = marks[i].fog, slot = marks[i].snow;
+        *(fog < fogCount ? fogOut + fog : &fogSink) = {i, f < 0 ? 1 : 0};
+        fog += (f == 2) | (f == -2);
+        const int32_t known = MaskOf((slot > 0) & (slot < MapCellGrid::SnowThresholds));
+        *(snow < snowCount ? snowOut + snow : &snowSink) = {i, tiles[Select(known, slot, 0)] & known};
+        snow += slot >= 0;
+    }
 }
 
 engine::KernelSetDesc MapCellSet() {
     const int t = MapCellGrid::ThreadsPerGroup;
     const int rec = static_cast<int>(sizeof(MCVect));
+    const int fogEntry = static_cast<int>(sizeof(ChangedMCFog)), snowEntry = static_cast<int>(sizeof(ChangedMCSnow));
+    const int mark = static_cast<int>(sizeof(ChangeMark));
     engine::KernelSetDesc set;
     set.kernels.push_back({"CSMainH", &Spread<true>, t, t, 1, {{"vectDst", rec}, {"vectCache", rec}, {"weightList", 4}}});
     set.kernels.push_back({"CSMainV", &Spread<false>, t, t, 1, {{"vectDst", rec}, {"vectCache", rec}, {"weightList", 4}}});
     set.kernels.push_back({"CSMainFog", &Fog, t, t, 1, {{"vectDst", rec}, {"snowEnum", 4}}});
     set.kernels.push_back({"CSMainStep", &Step, W, Rows, 1,
-                           {{"vectDst", rec}, {"vectCache", rec}, {"weightList", 4}, {"snowEnum", 4}, {"snowTiles", 4},
-                            {"fogChanges", static_cast<int>(sizeof(ChangedMCFog))},
-                            {"snowChanges", static_cast<int>(sizeof(ChangedMCSnow))},
-                            {"fogStage", static_cast<int>(sizeof(ChangedMCFog))},
-                            {"snowStage", static_cast<int>(sizeof(ChangedMCSnow))}, {"bandSync", 4}}});
+                           {{"vectDst", rec}, {"weightList", 4}, {"snowEnum", 4}, {"edgeWarmth", 4}, {"changeMarks", mark},
+                            {"bandCounts", 4}}});
+    set.kernels.push_back({"CSMainJoin", &Join, W, Rows, 1,
+                           {{"vectDst", rec}, {"edgeWarmth", 4}, {"changeMarks", mark}, {"bandCounts", 4}, {"snowTiles", 4},
+                            {"fogChanges", fogEntry}, {"snowChanges", snowEntry}}});
     set.ints = {"groupSizeX", "groupSizeY", "groupSizeZ", "wLen", "sLen"};
     set.floats = {"fogLine"};
     return set;

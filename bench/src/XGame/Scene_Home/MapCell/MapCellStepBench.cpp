@@ -1,6 +1,6 @@
 // The map-cell step on 320 x 320 records with warmth moving everywhere: one full step of the
-// computer (its records shared with the kernels, the three kernels fused into one pass that also
-// lists the changes) on all cores and on one, against
+// computer (its records shared with the kernels, the three kernels' work done in one pass over
+// bands of rows, then the bands' changes joined into the lists) on all cores and on one, against
 // (a) the reference kernels (one call per thread index, single-threaded) with an upload, a
 //     read-back and the change scan, into the same buffers and lists, and
 // (b) the floor: the step's passes over the 2 MB record array done as memcpy (upload, the three

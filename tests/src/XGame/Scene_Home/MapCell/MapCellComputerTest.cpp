@@ -290,6 +290,51 @@ TEST_F(MapCellComputerTest, FactorsAreClampedSoWarmthCannotRunAway) {
     EXPECT_GT(computer.Records()[161 + 320 * 160].elem, 0.1f);
 }
 
+// The band kernels are reachable by anyone holding the shader: counts and marks they did not make
+// themselves, or buffers too small for the dispatch, give wrong lists at worst, never a read or a
+// write outside the buffers (the sanitizers watch the exact-sized buffers).
+TEST_F(MapCellComputerTest, BandKernelsDispatchedByHandStayInsideTheirBuffers) {
+    engine::ComputeShader cs(VIror::MapCellKernels::KernelSetName);
+    const int step = cs.FindKernel("CSMainStep"), join = cs.FindKernel("CSMainJoin");
+    const int bands = 2, records = 320 * VIror::MapCellKernels::StepRows * bands;
+    engine::ComputeBuffer dst(records, static_cast<int>(sizeof(MCVect))), weights(2, 4), snowEnum(9, 4), edge(2 * 320 * bands, 4),
+        marks(records, 2), counts(3 * bands, 4), tiles(9, 4), fog(records, 8), snow(records, 8), small(records - 1, 2);
+    for (auto [name, buffer] : {std::pair{"vectDst", &dst}, {"edgeWarmth", &edge}, {"changeMarks", &marks}, {"bandCounts", &counts}}) {
+        cs.SetBuffer(step, name, buffer);
+        cs.SetBuffer(join, name, buffer);
+    }
+    cs.SetBuffer(step, "weightList", &weights);
+    cs.SetBuffer(step, "snowEnum", &snowEnum);
+    cs.SetBuffer(join, "snowTiles", &tiles);
+    cs.SetBuffer(join, "fogChanges", &fog);
+    cs.SetBuffer(join, "snowChanges", &snow);
+    cs.SetInt("sLen", 8);
+    const int32_t tileIndex[9] = {0, 11, 12, 13, 14, 15, 16, 17, 18};
+    tiles.SetData(tileIndex, sizeof(tileIndex));
+    std::vector<int8_t> garbage(2 * static_cast<size_t>(records));
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<int8_t>(i * 37 + 5);
+    const int32_t countsTable[][3 * bands] = {
+        {INT_MAX, INT_MAX, 1, INT_MAX, INT_MAX, 1}, {INT_MIN, -1, 0, 5000, 7, 0}, {0, 0, 0, 0, 0, 0}};
+    for (const auto& c : countsTable) {
+        marks.SetData(garbage.data(), garbage.size());
+        counts.SetData(c, sizeof(c));
+        cs.Dispatch(join, 1, bands, 1);
+        std::vector<VIror::ChangedMCSnow> got(records);
+        snow.GetData(got.data(), got.size() * sizeof(got[0]));
+        for (const auto& e : got) ASSERT_TRUE(e.snowTileIndex == 0 || (e.snowTileIndex >= 11 && e.snowTileIndex <= 18));
+    }
+    // More bands than the buffers hold, or marks too short for the bands: nothing runs.
+    const std::vector<VIror::ChangedMCFog> untouched(records, VIror::ChangedMCFog{-7, -7});
+    fog.SetData(untouched.data(), untouched.size() * sizeof(untouched[0]));
+    cs.Dispatch(step, 1, bands + 1, 1);
+    cs.Dispatch(join, 1, bands + 1, 1);
+    cs.SetBuffer(join, "changeMarks", &small);
+    cs.Dispatch(join, 1, bands, 1);
+    std::vector<VIror::ChangedMCFog> got(records);
+    fog.GetData(got.data(), got.size() * sizeof(got[0]));
+    for (const auto& e : got) ASSERT_EQ(e.index, -7);
+}
+
 class MapCellComputerNoShader : public testing_support::EngineTest {};
 
 TEST_F(MapCellComputerNoShader, EditsAndExportsWorkOnTheCpuCopyAndStepsDoNothing) {
