@@ -12,6 +12,7 @@
 #include "XGame/Actor/detail/WalkTime.h"
 #include "XGame/Scene_Home/MainScene.h"
 #include "XGame/Scene_Home/MapCell/MapCell.h"
+#include "XGame/Scene_Home/MapCell/MapCellEdits.h"
 #include "engine/lua/Register.h"
 
 namespace VIror {
@@ -50,10 +51,8 @@ int NpcMoveWeightASeekerWarpper::CellWeight(int index) {
 bool NpcMoveWeightASeekerWarpper::TableAsSeen() const {
     const std::vector<engine::Vector3>* table = weightList.get();
     const size_t n = table ? table->size() : 0;
-    if (n != _tableSeen.size()) return false;
-    for (size_t k = 0; k < n; ++k)
-        if (std::memcmp(&(*table)[k], &_tableSeen[k], sizeof(engine::Vector3)) != 0) return false;
-    return true;
+    return n == _tableSeen.size() &&
+           (n == 0 || std::memcmp(table->data(), _tableSeen.data(), n * sizeof(engine::Vector3)) == 0);
 }
 
 bool NpcMoveWeightASeekerWarpper::TilesAsSeen() const {
@@ -92,11 +91,9 @@ void NpcMoveWeightASeekerWarpper::TakeEdits() {
     if (_cells != cells || _weightsStart != start || _weightsWidth != size.x) {
         _weights = std::make_unique_for_overwrite<int[]>(cells);
         _cells = cells;
-        std::fill_n(_weights.get(), cells, Unknown);
         _weightsStart = start;
         _weightsWidth = size.x;
-        _tilesSeen.clear();
-        _lastTileSeen = nullptr;
+        ForgetWeights();
     } else if (_weightsAt < journal.lastWhole || journal.count - _weightsAt > MapCellEdits::Kept) {
         ForgetWeights();
     } else {

@@ -10,7 +10,6 @@
 #include "VIror/Core/GameContext.h"
 #include "XGame/Actor/NormalASeekerWarpper.h"
 #include "XGame/Scene_Home/MainSceneMgr.h"
-#include "XGame/Scene_Home/MapCell/MapCellEdits.h"
 #include "engine/base/SharedDataEpoch.h"
 #include "engine/tween/Ease.h"
 
