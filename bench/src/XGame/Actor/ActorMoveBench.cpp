@@ -237,7 +237,7 @@ private:
 };
 
 // The NPC policy's weight per cell, and 100 searches through it, against a plain int table. Cells
-// are asked for in two orders: the cells the finder asks for in those searches, in its order (what
+// are asked for through the policies' virtual slot and inline, in two orders: the cells the finder asks for in those searches, in its order (what
 // the weight is for), and every cell of the grid in index order (a sweep, which the table side
 // turns into a vectorised sum).
 void BM_NpcWeightAgainstTable(benchmark::State& state) {
@@ -322,15 +322,16 @@ void BM_NpcWeightAgainstTable(benchmark::State& state) {
     benchmark::DoNotOptimize(sinkPlain);
     if (sinkOurs != sinkPlain || oursSteps != plainSteps || afterSteps != 0) state.SkipWithError("the two sides disagree");
     const double rounds = static_cast<double>(state.iterations());
+    const double askedReads = rounds * static_cast<double>(asked.size()), sweptReads = rounds * cells;
     state.counters["asked_cells"] = static_cast<double>(asked.size());
-    state.counters["weight_ns_per_cell"] = oursAsked * 1e9 / (rounds * static_cast<double>(asked.size()));
-    state.counters["table_ns_per_cell"] = plainAsked * 1e9 / (rounds * static_cast<double>(asked.size()));
+    state.counters["weight_ns_per_cell"] = oursAsked * 1e9 / askedReads;
+    state.counters["table_ns_per_cell"] = plainAsked * 1e9 / askedReads;
     state.counters["search_order_ratio"] = oursAsked / plainAsked;
-    state.counters["virtual_ns_per_cell"] = oursVirtual * 1e9 / (rounds * static_cast<double>(asked.size()));
-    state.counters["virtual_table_ns_per_cell"] = plainVirtual * 1e9 / (rounds * static_cast<double>(asked.size()));
+    state.counters["virtual_ns_per_cell"] = oursVirtual * 1e9 / askedReads;
+    state.counters["virtual_table_ns_per_cell"] = plainVirtual * 1e9 / askedReads;
     state.counters["virtual_ratio"] = oursVirtual / plainVirtual;
-    state.counters["sweep_ns_per_cell"] = oursCells * 1e9 / (rounds * cells);
-    state.counters["sweep_table_ns_per_cell"] = plainCells * 1e9 / (rounds * cells);
+    state.counters["sweep_ns_per_cell"] = oursCells * 1e9 / sweptReads;
+    state.counters["sweep_table_ns_per_cell"] = plainCells * 1e9 / sweptReads;
     state.counters["sweep_ratio"] = oursCells / plainCells;
     state.counters["search_ratio"] = oursSearch / plainSearch;
     state.counters["search_after_edit_ratio"] = afterEdit / afterEditPlain;
